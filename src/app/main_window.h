@@ -1,0 +1,9 @@
+// Start-up, the main window and shutdown.
+#pragma once
+
+#include "app/shell.h"
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, const WCHAR* commandLine, int show);
+bool CreateMainWindow(HINSTANCE instance, int show);
+ATOM RegisterMainWindowClass(HINSTANCE instance, const WCHAR* className);
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);

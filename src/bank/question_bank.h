@@ -1,0 +1,38 @@
+// The in-memory records of all questions and the built-in answer key.
+#pragma once
+
+#include "platform/win.h"
+
+constexpr int TicketCount = 40;
+constexpr int QuestionsPerTicket = 20;
+constexpr int TextFieldSize = 300;     // question and answer texts, CP1251 with NUL
+constexpr int CommentFieldSize = 800;  // comment text, CP1251 with NUL
+constexpr int AnswerSlots = 5;         // slots 1..5; slot 0 is never used
+
+struct QuestionRecord {
+  std::int32_t reserved;
+  std::int32_t ticket;
+  std::int32_t question;
+  char text[TextFieldSize];
+  char answers[AnswerSlots + 1][TextFieldSize];
+  char comment[CommentFieldSize];
+  WCHAR picture[MAX_PATH];  // full path of the picture, or "EMPTY"
+};
+
+// [ticket][question]; row 0 and column 0 stay all zero.
+extern QuestionRecord QuestionBank[TicketCount + 1][QuestionsPerTicket + 1];
+
+// Right answer numbers as the answers stand in the question files, 1..5.
+// Entry (t - 1) * 20 + (q - 1).
+extern const std::int32_t AnswerKey[TicketCount * QuestionsPerTicket];
+
+inline std::int32_t KeyOf(int ticket, int question) {
+  return AnswerKey[(ticket - 1) * QuestionsPerTicket + (question - 1)];
+}
+
+// Slot of the right answer of the question displayed in training, 1..5; 0 at start.
+extern std::uint16_t RightSlot;
+
+// CP1251 to UTF-16, one unit per byte; writes at most capacity units, the
+// terminator included (a text that does not fit is cut and still terminated).
+void Cp1251ToWide(const char* source, WCHAR* destination, std::size_t capacity);

@@ -1,0 +1,16 @@
+// The comment and About dialogs.
+#pragma once
+
+#include "platform/win.h"
+
+constexpr int CommentTextSize = 800;
+extern WCHAR CommentText[CommentTextSize];
+
+constexpr UINT AboutDialogId = 106;
+constexpr UINT CommentDialogId = 130;
+
+// Waits 300 ms, then shows a CP1251 text in the modal comment dialog.
+void ShowComment(const char* text);
+
+INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l);
+INT_PTR CommentDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/win.h"
+
+constexpr UINT SettingsDialogId = 129;
+// Scratch for the number edits of the settings and go-to dialogs.
+extern WCHAR DialogNumberText[10];
+
+INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l);

@@ -1,0 +1,58 @@
+// Test control of the device: what the program asked of it, and the clock and
+// random sources under the test's hand. Both the Qt platform and the fake
+// platform of the core tests provide it; the program itself never calls it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win.h"
+
+struct MessageBoxRecord {
+  std::u16string text;
+  std::u16string caption;
+  UINT type;
+};
+
+struct TimerRecord {
+  HWND window;
+  UINT_PTR id;
+  UINT period;
+  TIMERPROC proc;
+  DWORD due;  // virtual tick count of the next tick
+};
+
+struct DeviceControl {
+  // Sleeps are recorded and return at once; the virtual clock moves on by them.
+  bool recordSleeps = false;
+  std::vector<DWORD> sleeps;
+
+  // Tick count, wall clock and timers run on virtual time, moved by AdvanceClock
+  // (and by recorded sleeps). Timers fire only from AdvanceClock.
+  bool virtualClock = false;
+  DWORD virtualTicks = 0;
+  std::int64_t virtualWallTime = 0;  // 100-ns units since 1601-01-01 (FILETIME)
+  std::vector<TimerRecord> timers;
+
+  // When set, a message box is not shown: it is recorded and this answers it.
+  // (It runs where the box would run its own loop, so it may tick the clock.)
+  std::function<int(const MessageBoxRecord&)> answerMessageBox;
+  std::vector<MessageBoxRecord> messageBoxes;
+
+  // Called inside the modal loop of each dialog once it is shown.
+  std::function<void(HWND dialog)> onDialogShown;
+
+  // When set, Random returns these values first, in order.
+  std::vector<DWORD> randomQueue;
+};
+
+DeviceControl& Device();
+
+// Moves the virtual clock on by ms and fires every timer that comes due,
+// once per period passed, in time order.
+void AdvanceClock(DWORD ms);
+// Sets the virtual wall clock (UTC).
+void SetWallClock(const SYSTEMTIME& now);
+// Seeds the platform's 32-bit generator.
+void SeedRandom(std::uint64_t seed);

@@ -1,0 +1,448 @@
+// The device services the trainer relies on, with the handheld's own names,
+// types and constants. Plain C++: the core includes this and nothing of Qt.
+// The window side is provided on Qt 6 (platform/qt); the core tests link a
+// fake that records what the program asked of the device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---- Basic types -----------------------------------------------------------
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using LONG = std::int32_t;
+using UINT = std::uint32_t;
+using BOOL = int;
+using ATOM = std::uint16_t;
+using WCHAR = char16_t;  // wide text is UTF-16 (Linux wchar_t is 32 bits)
+using COLORREF = std::uint32_t;  // 0x00BBGGRR
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+struct WindowObject;  // a window: main window, dialog, control, menu bar
+struct DeviceContext;
+struct GdiObject;  // pen, brush, font or bitmap
+struct ModuleObject;
+struct MenuObject;
+struct AcceleratorTable;
+struct RegistryKey;
+struct ResourceInfo;
+struct DeferredPositions;
+
+using HWND = WindowObject*;
+using HDC = DeviceContext*;
+using HGDIOBJ = GdiObject*;
+using HPEN = GdiObject*;
+using HBRUSH = GdiObject*;
+using HFONT = GdiObject*;
+using HBITMAP = GdiObject*;
+using HICON = GdiObject*;
+using HINSTANCE = ModuleObject*;
+using HMENU = MenuObject*;
+using HACCEL = AcceleratorTable*;
+using HKEY = RegistryKey*;
+using HRSRC = const ResourceInfo*;
+using HGLOBAL = const void*;
+using HDWP = DeferredPositions*;
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+struct POINT {
+  LONG x, y;
+};
+
+constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+  return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+         (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+constexpr int MAX_PATH = 260;
+
+// ---- Messages ----------------------------------------------------------------
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_USER = 0x0400;
+
+// Control messages
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT UDM_SETRANGE = WM_USER + 101;
+constexpr UINT UDM_GETRANGE = WM_USER + 102;
+constexpr UINT UDM_SETPOS = WM_USER + 103;
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT SHCMBM_GETMENU = WM_USER + 402;
+
+constexpr LRESULT CB_ERR = -1;
+constexpr LRESULT LB_ERR = -1;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+
+// Virtual keys
+constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+
+// Scroll codes of WM_VSCROLL (low word of wParam)
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_ENDSCROLL = 8;
+
+// ---- Window, dialog and control styles (template values) -------------------
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_CAPTIONOKBTN = 0x80000000;
+
+constexpr DWORD DS_SETFONT = 0x40;
+constexpr DWORD DS_MODALFRAME = 0x80;
+constexpr DWORD DS_SETFOREGROUND = 0x200;
+constexpr DWORD DS_CENTER = 0x800;
+constexpr DWORD DS_SHELLFONT = 0x48;  // DS_SETFONT | DS_FIXEDSYS
+
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_MULTILINE = 0x2000;
+constexpr DWORD BS_TYPEMASK = 0xF;
+
+constexpr DWORD ES_CENTER = 0x1;
+constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_AUTOVSCROLL = 0x40;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD ES_READONLY = 0x800;
+
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_ICON = 0x3;
+constexpr DWORD SS_BITMAP = 0xE;
+constexpr DWORD SS_NOPREFIX = 0x80;
+
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+constexpr DWORD CBS_AUTOHSCROLL = 0x40;
+
+constexpr DWORD UDS_SETBUDDYINT = 0x2;
+constexpr DWORD UDS_ARROWKEYS = 0x20;
+
+// Predefined control classes in a template's class field (0xFFFF, number)
+constexpr WORD DLGCLASS_BUTTON = 0x0080;
+constexpr WORD DLGCLASS_EDIT = 0x0081;
+constexpr WORD DLGCLASS_STATIC = 0x0082;
+constexpr WORD DLGCLASS_LISTBOX = 0x0083;
+constexpr WORD DLGCLASS_SCROLLBAR = 0x0084;
+constexpr WORD DLGCLASS_COMBOBOX = 0x0085;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// ---- Message boxes -----------------------------------------------------------
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+
+// ---- Drawing -----------------------------------------------------------------
+constexpr UINT DT_CENTER = 0x1;
+constexpr UINT DT_WORDBREAK = 0x10;
+constexpr UINT DT_CALCRECT = 0x400;
+constexpr UINT DT_NOPREFIX = 0x800;
+constexpr UINT DT_INTERNAL = 0x1000;
+constexpr int PS_SOLID = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr int WHITE_BRUSH = 0;
+constexpr int NULL_BRUSH = 5;
+constexpr int SYSTEM_FONT = 13;
+constexpr LONG FW_NORMAL = 400;
+
+struct LOGFONTW {
+  LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  BYTE lfItalic, lfUnderline, lfStrikeOut, lfCharSet;
+  BYTE lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
+  WCHAR lfFaceName[32];
+};
+struct BITMAP {
+  LONG bmType, bmWidth, bmHeight, bmWidthBytes;
+  WORD bmPlanes, bmBitsPixel;
+  void* bmBits;
+};
+
+// ---- Menus -------------------------------------------------------------------
+constexpr UINT MF_BYCOMMAND = 0x0;
+constexpr UINT MF_ENABLED = 0x0;
+constexpr UINT MF_GRAYED = 0x1;
+
+// ---- Window classes and windows ----------------------------------------------
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+constexpr UINT CS_VREDRAW = 0x1;
+constexpr UINT CS_HREDRAW = 0x2;
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+constexpr int SW_SHOW = 5;
+
+struct WNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra, cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  void* hCursor;
+  HBRUSH hbrBackground;
+  const WCHAR* lpszMenuName;
+  const WCHAR* lpszClassName;
+};
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+};
+
+// ---- Shell (menu bar, dialog initialisation, activation) ---------------------
+struct SHMENUBARINFO {
+  DWORD cbSize;
+  HWND hwndParent;
+  DWORD dwFlags;
+  UINT nToolBarId;
+  HINSTANCE hInstRes;
+  int nBmpId, cBmpImages;
+  HWND hwndMB;
+  COLORREF clrBk;
+};
+struct SHACTIVATEINFO {
+  DWORD cbSize;
+  HWND hwndLastFocus;
+  UINT fSipUp : 1, fSipOnDeactivation : 1, fActive : 1, fReserved : 29;
+};
+struct SHINITDLGINFO {
+  DWORD dwMask;
+  HWND hDlg;
+  DWORD dwFlags;
+};
+constexpr DWORD SHIDIM_FLAGS = 0x1;
+constexpr DWORD SHIDIF_DONEBUTTON = 0x1;
+constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x4;
+constexpr DWORD SHIDIF_SIPDOWN = 0x8;
+constexpr DWORD SHIDIF_EMPTYMENU = 0x20;
+
+// ---- Registry ------------------------------------------------------------------
+// The root key is the address of an object the platform defines, so it is a
+// constant already during static initialisation (the answer cursor reads its
+// colour before the entry function runs).
+extern RegistryKey RegistryRootLocalMachine;
+inline const HKEY HKEY_LOCAL_MACHINE = &RegistryRootLocalMachine;
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD KEY_READ = 0x20019;
+constexpr DWORD KEY_WRITE = 0x20006;
+
+LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD options, DWORD access, HKEY* result);
+LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD reserved, WCHAR* cls,
+                     DWORD options, DWORD access, void* security, HKEY* result,
+                     DWORD* disposition);
+LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+LONG RegCloseKey(HKEY key);
+
+// ---- Time --------------------------------------------------------------------
+struct SYSTEMTIME {
+  WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+struct FILETIME {
+  DWORD dwLowDateTime, dwHighDateTime;
+};
+
+void Sleep(DWORD milliseconds);  // blocks the user-interface thread, as on the device
+DWORD GetTickCount();            // milliseconds of a monotonic clock
+void GetSystemTime(SYSTEMTIME* now);  // wall clock, UTC
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);  // pure conversions
+BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// ---- Random sources ------------------------------------------------------------
+// The handheld runtime's generator: 15-bit values from the classic LCG.
+namespace crt {
+constexpr int RAND_MAX = 0x7FFF;
+void srand(unsigned seed);
+int rand();
+}  // namespace crt
+DWORD Random();  // the platform's 32-bit generator, seeded by the platform
+
+// ---- Files -----------------------------------------------------------------------
+// Modes "r" (text: CR LF reads as LF), "rb", "w", "wb". Paths are full paths as
+// built by JoinProgramPath. A null stream when the file cannot be opened.
+std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
+// Writes the whole file through a temporary file in the same folder that is
+// flushed to disk and renamed over the target: the old file stays whole unless
+// the new one is complete. False when anything failed.
+bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
+
+// Full path of the program file ('/' separators), at most capacity - 1 units.
+// Returns the length, or capacity when the path does not fit (nothing is cut).
+DWORD GetModuleFileNameW(HINSTANCE module, WCHAR* buffer, DWORD capacity);
+
+// ---- Text --------------------------------------------------------------------
+std::size_t WideLength(const WCHAR* s);
+int WideCompare(const WCHAR* a, const WCHAR* b);
+// Copies src into dst of capacity units; false (and dst empty) when it does not fit.
+bool WideCopy(WCHAR* dst, std::size_t capacity, const WCHAR* src);
+// printf-style formatting: format and %s arguments in UTF-8, result in UTF-16.
+// Returns the length, or -1 when the result does not fit (dst then empty).
+int FormatWide(WCHAR* dst, std::size_t capacity, const char* format, ...);
+// dst := ProgramDir + tail, where tail is written as on the device
+// ("\Texts\1-1.txt") and every backslash becomes '/'. False when it does not fit.
+bool JoinProgramPath(WCHAR* dst, std::size_t capacity, const WCHAR* programDir,
+                     const WCHAR* tail);
+// Wide <-> UTF-8 for the few places that talk to the C library.
+int WideToUtf8(const WCHAR* src, char* dst, std::size_t capacity);
+int Utf8ToWide(const char* src, WCHAR* dst, std::size_t capacity);
+int _wtol(const WCHAR* s);
+WCHAR* _itow(int value, WCHAR* buffer, int radix);
+
+// ---- Windows, messages, message boxes --------------------------------------------
+ATOM RegisterClassW(const WNDCLASSW* wc);
+HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* title, DWORD style,
+                     int x, int y, int width, int height, HWND parent, HMENU menu,
+                     HINSTANCE instance, void* param);
+HWND FindWindowW(const WCHAR* className, const WCHAR* title);
+BOOL SetForegroundWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL UpdateWindow(HWND window);
+BOOL DestroyWindow(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL SetWindowTextW(HWND window, const WCHAR* text);
+int GetWindowTextW(HWND window, WCHAR* text, int capacity);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM w, LPARAM l);  // runs the handler now
+BOOL PostMessageW(HWND window, UINT message, WPARAM w, LPARAM l);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM w, LPARAM l);
+void PostQuitMessage(int code);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+HDC BeginPaint(HWND window, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* ps);
+// Runs the thread's message loop with the accelerator table until the quit
+// message; returns its code (the handheld's GetMessage/Translate/Dispatch loop).
+int RunMessageLoop(HACCEL accelerators);
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+
+// ---- Resources -------------------------------------------------------------------
+HINSTANCE GetProgramInstance();
+int LoadStringW(HINSTANCE instance, UINT id, WCHAR* buffer, int capacity);
+HICON LoadIconW(HINSTANCE instance, UINT id);
+HBITMAP LoadBitmapW(HINSTANCE instance, UINT id);
+BOOL DestroyIcon(HICON icon);
+HACCEL LoadAcceleratorsW(HINSTANCE instance, UINT id);
+constexpr UINT RT_DIALOG = 5;
+HRSRC FindResourceW(HINSTANCE instance, UINT id, UINT type);
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
+
+// ---- Shell ---------------------------------------------------------------------
+BOOL SHInitExtraControls();
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+BOOL SHHandleWMActivate(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info, DWORD flags);
+BOOL SHHandleWMSettingChange(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info);
+BOOL SHInitDialog(SHINITDLGINFO* info);
+HBITMAP SHLoadImageFile(const WCHAR* path);  // 0 when the file cannot be decoded
+UINT EnableMenuItem(HMENU menu, UINT id, UINT flags);
+BOOL DrawMenuBar(HWND window);
+
+// ---- Dialogs -----------------------------------------------------------------------
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND owner,
+                                DLGPROC proc, LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+HWND GetDlgItem(HWND dialog, int id);
+BOOL SetDlgItemTextW(HWND dialog, int id, const WCHAR* text);
+UINT GetDlgItemTextW(HWND dialog, int id, WCHAR* text, int capacity);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM w, LPARAM l);
+BOOL MapDialogRect(HWND dialog, RECT* rect);
+HDWP BeginDeferWindowPos(int count);
+constexpr UINT SWP_NOZORDER = 0x4;
+HDWP DeferWindowPos(HDWP positions, HWND window, HWND after, int x, int y, int width,
+                    int height, UINT flags);
+BOOL EndDeferWindowPos(HDWP positions);
+
+// ---- Drawing -------------------------------------------------------------------------
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int which);
+int GetObjectW(HGDIOBJ object, int size, void* out);  // LOGFONTW or BITMAP
+HPEN CreatePen(int style, int width, COLORREF color);
+HBRUSH CreateSolidBrush(COLORREF color);
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+BOOL LineTo(HDC dc, int x, int y);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format);
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy,
+                int sw, int sh, DWORD rop);
+COLORREF GetPixel(HDC dc, int x, int y);

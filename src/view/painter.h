@@ -1,0 +1,25 @@
+// Off-screen painting of the title and question screens, and the answer boxes.
+#pragma once
+
+#include "platform/win.h"
+
+constexpr COLORREF QuestionFill = 0x0000FFFF;
+constexpr COLORREF AnswerFill = 0x00FFFF00;
+constexpr COLORREF RightColor = 0x0000FF00;
+constexpr COLORREF WrongColor = 0x000D0DFF;
+constexpr COLORREF BackgroundColor = 0x00FFFFFF;
+constexpr COLORREF OutlineColor = 0x00000000;
+
+// Box 0 the question, 1..5 the answers, as laid out by the last drawing.
+extern RECT AnswerBoxes[6];
+
+extern const char SplashText[];
+extern const char LoadingText[];
+
+void PaintScreen(std::uint16_t ticket, std::uint16_t question);
+void DrawAnswerBox(HDC dc, int box, COLORREF fill);
+void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill,
+                    COLORREF outline);
+void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char* text,
+                    UINT format);
+HFONT MakeTextFont(int size);

@@ -1,0 +1,24 @@
+// Screen records shared with the study logic: the answer box layout and the one
+// answer cursor, whose construction and exit hook frame the process.
+#include <cstdlib>
+
+#include "settings/settings.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+RECT AnswerBoxes[6] = {};
+
+namespace {
+void WriteCursorColor() {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor",
+               static_cast<std::int32_t>(TheAnswerCursor.color));
+}
+}  // namespace
+
+AnswerCursor::AnswerCursor() : selected(0) {
+  color = static_cast<COLORREF>(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor"));
+  if (color == 0) color = DefaultCursorColor;
+  std::atexit(WriteCursorColor);
+}
+
+AnswerCursor TheAnswerCursor;

@@ -1,0 +1,248 @@
+#include "support/fake_device.h"
+
+#include <cstring>
+#include <random>
+
+#include "app/shell.h"
+#include "bank/question_bank.h"
+#include "dialogs/comment_dialog.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/exam_clock.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+namespace {
+WindowObject* const FakeMainWindow = reinterpret_cast<WindowObject*>(0x1000);
+DeviceContext* const FakeWindowDC = reinterpret_cast<DeviceContext*>(0x2000);
+RegistryKey* const FakeKey = reinterpret_cast<RegistryKey*>(0x3000);
+std::mt19937_64 randomSource{12345};
+}  // namespace
+
+// ---- Shell values ------------------------------------------------------------
+HINSTANCE AppInstance = nullptr;
+HWND MainWindow = FakeMainWindow;
+HWND MenuBar = nullptr;
+HDC WindowDC = FakeWindowDC;
+SHACTIVATEINFO ActivationInfo{};
+WCHAR ProgramDir[ProgramDirSize] = u"/nonexistent";
+
+struct RegistryKey {
+  int unused;
+};
+RegistryKey RegistryRootLocalMachine{};
+
+FakeDevice& Fake() {
+  static FakeDevice device;
+  return device;
+}
+
+DeviceControl& Device() {
+  static DeviceControl control;
+  return control;
+}
+
+std::string Utf8(const std::u16string& s) {
+  std::string out(s.size() * 4 + 1, '\0');
+  int n = WideToUtf8(s.c_str(), out.data(), out.size());
+  out.resize(n < 0 ? 0 : n);
+  return out;
+}
+
+std::u16string Wide(const std::string& utf8) {
+  std::u16string out(utf8.size() + 1, u'\0');
+  int n = Utf8ToWide(utf8.c_str(), out.data(), out.size());
+  out.resize(n < 0 ? 0 : n);
+  return out;
+}
+
+void ResetFakeDevice() {
+  Fake() = FakeDevice{};
+  Device() = DeviceControl{};
+  Device().recordSleeps = true;
+  Device().virtualClock = true;
+  SYSTEMTIME start{2026, 12, 5, 18, 12, 0, 0, 0};
+  SetWallClock(start);
+  randomSource.seed(12345);
+  std::memset(QuestionBank, 0, sizeof QuestionBank);
+  std::memset(&StudyState, 0, sizeof StudyState);
+  std::memset(ExamSheet, 0, sizeof ExamSheet);
+  std::memset(DoneTable, 0, sizeof DoneTable);
+  std::memset(&Settings, 0, sizeof Settings);
+  Settings.nText = 5;
+  Settings.DisplayScale = {1, 1};
+  std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
+  RightSlot = 0;
+  TheAnswerCursor.selected = 0;
+  ExamTimerId = 0;
+  crt::srand(1);
+}
+
+void SetRegistryValue(const std::u16string& name, std::int32_t value) {
+  std::vector<BYTE> bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  Fake().registry[name] = bytes;
+}
+
+// ---- Clock, sleep, timers, random ------------------------------------------------
+void Sleep(DWORD ms) {
+  Device().sleeps.push_back(ms);
+  Fake().events.push_back("sleep " + std::to_string(ms));
+  AdvanceClock(ms);
+}
+
+DWORD GetTickCount() { return Device().virtualTicks; }
+
+void GetSystemTime(SYSTEMTIME* now) {
+  auto u = static_cast<std::uint64_t>(Device().virtualWallTime);
+  FILETIME ft{static_cast<DWORD>(u), static_cast<DWORD>(u >> 32)};
+  FileTimeToSystemTime(&ft, now);
+}
+
+void SetWallClock(const SYSTEMTIME& now) {
+  FILETIME ft;
+  SystemTimeToFileTime(&now, &ft);
+  Device().virtualWallTime = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+void AdvanceClock(DWORD ms) {
+  DeviceControl& d = Device();
+  DWORD target = d.virtualTicks + ms;
+  for (;;) {
+    // The earliest timer due within the step fires first, at its own time.
+    TimerRecord* next = nullptr;
+    for (auto& t : d.timers)
+      if (t.due <= target && (!next || t.due < next->due)) next = &t;
+    if (!next) break;
+    d.virtualWallTime += static_cast<std::int64_t>(next->due - d.virtualTicks) * 10'000;
+    d.virtualTicks = next->due;
+    next->due += next->period;
+    TimerRecord fired = *next;
+    fired.proc(fired.window, WM_TIMER, fired.id, d.virtualTicks);
+  }
+  d.virtualWallTime += static_cast<std::int64_t>(target - d.virtualTicks) * 10'000;
+  d.virtualTicks = target;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
+  auto& timers = Device().timers;
+  for (auto& t : timers)
+    if (t.window == window && t.id == id) {
+      t = {window, id, ms, proc, Device().virtualTicks + ms};
+      return id;
+    }
+  timers.push_back({window, id, ms, proc, Device().virtualTicks + ms});
+  Fake().events.push_back("timer " + std::to_string(id));
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  auto& timers = Device().timers;
+  for (auto it = timers.begin(); it != timers.end(); ++it)
+    if (it->window == window && it->id == id) {
+      timers.erase(it);
+      Fake().events.push_back("kill timer " + std::to_string(id));
+      return TRUE;
+    }
+  return FALSE;
+}
+
+void SeedRandom(std::uint64_t seed) { randomSource.seed(seed); }
+
+DWORD Random() {
+  auto& q = Device().randomQueue;
+  if (!q.empty()) {
+    DWORD v = q.front();
+    q.erase(q.begin());
+    return v;
+  }
+  return static_cast<DWORD>(randomSource());
+}
+
+// ---- Window side ----------------------------------------------------------------
+int MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
+  MessageBoxRecord r{text, caption, type};
+  Device().messageBoxes.push_back(r);
+  Fake().events.push_back("message " + Utf8(r.text));
+  if (Device().answerMessageBox) return Device().answerMessageBox(r);
+  return IDOK;
+}
+
+BOOL SetWindowTextW(HWND window, const WCHAR* text) {
+  if (window == MainWindow) {
+    Fake().titles.emplace_back(text);
+    Fake().events.push_back("title " + Utf8(text));
+  }
+  return TRUE;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM, LPARAM) {
+  if (window == MainWindow) {
+    Fake().sentToMain.push_back(message);
+    Fake().events.push_back("send " + std::to_string(message));
+  }
+  return 0;
+}
+
+void Repaint() {
+  ++Fake().repaints;
+  Fake().events.push_back("repaint");
+}
+
+void UpdateMenuState(bool inStudy) { Fake().menuStates.push_back(inStudy); }
+
+void DrawAnswerBox(HDC, int box, COLORREF color) {
+  Fake().drawnBoxes.push_back({box, color});
+  Fake().events.push_back("box " + std::to_string(box));
+}
+
+void ShowComment(const char* text) {
+  Sleep(300);
+  Fake().comments.emplace_back(text);
+  Fake().events.push_back(std::string("comment"));
+  if (Fake().onShowComment) Fake().onShowComment(text);
+}
+
+// ---- Registry ----------------------------------------------------------------------
+namespace {
+bool IsOurKey(HKEY root, const WCHAR* subKey) {
+  return root == HKEY_LOCAL_MACHINE && std::u16string(subKey) == u"Software\\Marvik";
+}
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
+  if (Fake().registryUnavailable || !IsOurKey(root, subKey)) return 2;
+  *result = FakeKey;
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD, WCHAR*, DWORD, DWORD, void*,
+                     HKEY* result, DWORD*) {
+  return RegOpenKeyExW(root, subKey, 0, 0, result);
+}
+
+LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data,
+                      DWORD* size) {
+  if (key != FakeKey) return 6;
+  auto it = Fake().registry.find(name);
+  if (it == Fake().registry.end()) return 2;
+  if (it->second.size() > *size) return 234;  // more data
+  std::memcpy(data, it->second.data(), it->second.size());
+  *size = static_cast<DWORD>(it->second.size());
+  if (type) *type = REG_DWORD;
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data, DWORD size) {
+  if (key != FakeKey) return 6;
+  Fake().registry[name] = std::vector<BYTE>(data, data + size);
+  std::int32_t v = 0;
+  std::memcpy(&v, data, size < 4 ? size : 4);
+  Fake().registryWrites.push_back({name, v});
+  Fake().events.push_back("write " + Utf8(name));
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY) { return ERROR_SUCCESS; }
