@@ -1,0 +1,70 @@
+// The program's resources as data: the platform builds windows, menus and
+// dialogs from these tables, as the handheld built them from the resource script.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/win.h"
+
+// String table: 1 window title, 2 window class, 103..108 menu bar labels.
+struct StringResource {
+  UINT id;
+  const char16_t* text;
+};
+extern const StringResource StringTable[];
+extern const std::size_t StringTableSize;
+
+// Menu bar 102 in the shell's format: the menu id, the button count, then seven
+// words a button: image, command, state, style, string id, 0, pop-up index.
+extern const WORD MenuBarResource[];
+extern const std::size_t MenuBarResourceSize;
+constexpr UINT MenuBarId = 102;
+constexpr WORD I_IMAGENONE = 0xFFFE;
+constexpr WORD NOMENU = 0xFFFF;
+constexpr WORD TBSTATE_ENABLED = 0x04;
+constexpr WORD TBSTYLE_AUTOSIZE = 0x10;
+constexpr WORD TBSTYLE_DROPDOWN = 0x08;
+
+// Menu 102: the pop-ups of the menu bar. An item with id 0 is a separator.
+struct MenuItemResource {
+  UINT id;
+  const char16_t* label;
+};
+struct PopupResource {
+  const char16_t* label;
+  const MenuItemResource* items;
+  std::size_t count;
+};
+extern const PopupResource MenuResource[];
+extern const std::size_t MenuResourceSize;
+
+// Accelerator table 2.
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FNOINVERT = 0x02;
+constexpr BYTE FCONTROL = 0x08;
+struct AcceleratorResource {
+  BYTE flags;
+  WORD key;  // virtual key ('A', 'Q')
+  WORD command;
+};
+extern const AcceleratorResource AcceleratorTableResource[];
+extern const std::size_t AcceleratorTableResourceSize;
+constexpr UINT AcceleratorTableId = 2;
+
+// Icon 101: 16 x 16 pixels, 16 colours (palette index a pixel, row by row).
+constexpr UINT AppIconId = 101;
+extern const BYTE AppIconPixels[16 * 16];
+extern const COLORREF AppIconPalette[16];
+
+// The high-resolution marker: the program draws for high-resolution screens itself.
+extern const WORD HiResAware;
+
+// Dialog templates in the standard binary dialog-template layout (DLGTEMPLATE,
+// then DLGITEMTEMPLATE entries aligned to 4 bytes), keyed by resource id.
+struct DialogResource {
+  UINT id;
+  const std::vector<BYTE>* bytes;
+};
+// All dialog templates of the program (106, 129, 130, 134).
+const std::vector<DialogResource>& DialogTemplates();
