@@ -45,6 +45,10 @@ struct DeviceControl {
 
   // When set, Random returns these values first, in order.
   std::vector<DWORD> randomQueue;
+
+  // When set, GetModuleFileNameW reports this as the program file, so a test can
+  // run the start-up on a content folder of its own.
+  std::u16string modulePath;
 };
 
 DeviceControl& Device();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/device_control.h"
 #include "platform/file_seam.h"
 #include "platform/win.h"
 
@@ -138,6 +139,12 @@ bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size) 
 }
 
 DWORD GetModuleFileNameW(HINSTANCE, WCHAR* buffer, DWORD capacity) {
+  const std::u16string& overridden = Device().modulePath;
+  if (!overridden.empty()) {
+    if (overridden.size() + 1 > capacity) return capacity;
+    WideCopy(buffer, capacity, overridden.c_str());
+    return static_cast<DWORD>(overridden.size());
+  }
   char path[4096];
   ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) {
