@@ -36,3 +36,8 @@ extern std::uint16_t RightSlot;
 // CP1251 to UTF-16, one unit per byte; writes at most capacity units, the
 // terminator included (a text that does not fit is cut and still terminated).
 void Cp1251ToWide(const char* source, WCHAR* destination, std::size_t capacity);
+
+// The UTF-16 unit of one CP1251 byte; U+FFFD for the byte the code page leaves out.
+WCHAR Cp1251Unit(unsigned char byte);
+// True for the one byte CP1251 leaves undefined (0x98).
+bool IsUndefinedCp1251(unsigned char byte);

@@ -16,6 +16,16 @@ void CopyField(char* dst, std::size_t size, const char* src);
 // The text lives in a buffer of 1000 bytes reused by every call.
 const char* ReadContentLine(std::FILE* stream);
 
+// Fills a field of size bytes from the next content line by the field copy
+// rule. A line too long for the line buffer would come back in pieces: its
+// rest is skipped, so the following lines keep their places, and the field
+// counts as too long (emptied, FieldCopyFault raised).
+void ReadContentField(std::FILE* stream, char* field, std::size_t size);
+
+// path := ProgramDir + tail (UTF-8, written as on the device) in MAX_PATH
+// units; false, and path empty, when it does not fit.
+bool ContentPath(WCHAR* path, const char* tail);
+
 // Loads the question at the current position: window title, picture probe,
 // texts, RightSlot in training (shuffled when asked), answer cursor cleared.
 void LoadQuestion();

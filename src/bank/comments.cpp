@@ -1,0 +1,45 @@
+// The comments of all 800 questions, one line each, read once at start-up.
+#include "bank/comments.h"
+
+#include <cstdio>
+
+#include "app/shell.h"
+#include "bank/question_bank.h"
+#include "bank/question_loader.h"
+
+void LoadComments() {
+  WCHAR path[MAX_PATH];
+  std::FILE* file = ContentPath(path, CommentsFileTail) ? _wfopen(path, u"r") : nullptr;
+  if (!file) {
+    MessageBoxW(MainWindow, u"Не могу загрузить файл комментариев. Комментария не будет.",
+                u"Error", MB_ICONINFORMATION);
+    return;
+  }
+
+  // One line per question, so a comment that is too long stays empty and the
+  // rest keep their places; all such lines are reported together.
+  int tooLong = 0;
+  int firstTicket = 0, firstQuestion = 0;
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      try {
+        ReadContentField(file, QuestionBank[t][q].comment, CommentFieldSize);
+      } catch (const FieldCopyFault&) {
+        if (tooLong++ == 0) {
+          firstTicket = t;
+          firstQuestion = q;
+        }
+      }
+    }
+  }
+  std::fclose(file);
+
+  if (tooLong > 0) {
+    WCHAR message[200];
+    FormatWide(message, sizeof message / sizeof message[0],
+               "Слишком длинный комментарий к вопросу %d-%d (всего таких: %d). "
+               "Эти комментарии будут пустыми.",
+               firstTicket, firstQuestion, tooLong);
+    MessageBoxW(MainWindow, message, u"Ошибка", MB_ICONINFORMATION);
+  }
+}

@@ -1,0 +1,158 @@
+// Reading one question from its file in the content folder.
+#include "bank/question_loader.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "bank/answer_shuffle.h"
+#include "bank/question_bank.h"
+#include "settings/settings.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+
+namespace {
+
+constexpr int LineBufferSize = 1000;
+char LineBuffer[LineBufferSize];
+// False when the last piece read filled the buffer without reaching a line feed.
+bool LastLineWhole = true;
+
+constexpr int TitleSize = 260;
+constexpr int TailSize = 64;
+
+bool InBank(int ticket, int question) {
+  return ticket >= 1 && ticket <= TicketCount && question >= 1 && question <= QuestionsPerTicket;
+}
+
+// Builds the path of a numbered content file; false when it cannot be built.
+bool NumberedContentPath(WCHAR* path, const char* tailFormat, int ticket, int question) {
+  char tail[TailSize];
+  int n = std::snprintf(tail, sizeof tail, tailFormat, ticket, question);
+  if (n < 0 || n >= static_cast<int>(sizeof tail)) {
+    path[0] = 0;
+    return false;
+  }
+  return ContentPath(path, tail);
+}
+
+void SetTitle(int ticket, int question) {
+  WCHAR title[TitleSize];
+  switch (StudyState.Mode) {
+    case Training:
+      FormatWide(title, TitleSize, "Билет %d-%d", ticket, question);
+      break;
+    case Exam:
+      FormatWide(title, TitleSize, "Вопрос %d", static_cast<int>(StudyState.ExamIndex));
+      break;
+    default:
+      WideCopy(title, TitleSize, u"Marvik");
+      break;
+  }
+  SetWindowTextW(MainWindow, title);
+}
+
+}  // namespace
+
+void CopyField(char* dst, std::size_t size, const char* src) {
+  std::size_t length = strnlen(src, size);
+  if (length >= size) {
+    if (size) dst[0] = 0;
+    throw FieldCopyFault{};
+  }
+  std::memcpy(dst, src, length + 1);
+}
+
+const char* ReadContentLine(std::FILE* stream) {
+  LastLineWhole = true;
+  if (!stream || std::feof(stream)) return "";
+  // The fill tells where fgets put its terminator, even after NUL bytes in the text.
+  std::memset(LineBuffer, '\n', sizeof LineBuffer);
+  if (!std::fgets(LineBuffer, LineBufferSize, stream)) return "";
+  std::size_t read = LineBufferSize - 1;
+  while (LineBuffer[read] != 0) --read;
+  LastLineWhole = read < LineBufferSize - 1 || LineBuffer[read - 1] == '\n';
+  std::size_t length = std::strlen(LineBuffer);
+  if (length > 0) LineBuffer[length - 1] = 0;
+  return LineBuffer;
+}
+
+void ReadContentField(std::FILE* stream, char* field, std::size_t size) {
+  const char* line = ReadContentLine(stream);
+  if (!LastLineWhole) {
+    while (!LastLineWhole) ReadContentLine(stream);
+    if (size) field[0] = 0;
+    throw FieldCopyFault{};
+  }
+  CopyField(field, size, line);
+}
+
+bool ContentPath(WCHAR* path, const char* tail) {
+  WCHAR wideTail[MAX_PATH];
+  if (Utf8ToWide(tail, wideTail, MAX_PATH) < 0 ||
+      !JoinProgramPath(path, MAX_PATH, ProgramDir, wideTail)) {
+    path[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+void LoadQuestion() {
+  const int t = StudyState.CurrentTicket;
+  const int q = StudyState.CurrentQuestion;
+  // The bank has no place for any other position.
+  if (!InBank(t, q)) return;
+  QuestionRecord& record = QuestionBank[t][q];
+
+  SetTitle(t, q);
+
+  WCHAR path[MAX_PATH];
+  std::FILE* picture = NumberedContentPath(path, PictureFileTail, t, q) ? _wfopen(path, u"r")
+                                                                         : nullptr;
+  if (picture) {
+    std::fclose(picture);
+    WideCopy(record.picture, MAX_PATH, path);
+  } else {
+    WideCopy(record.picture, MAX_PATH, u"EMPTY");
+  }
+
+  std::FILE* file =
+      NumberedContentPath(path, QuestionFileTail, t, q) ? _wfopen(path, u"r") : nullptr;
+  if (!file) {
+    MessageBoxW(MainWindow, u"Не могу загрузить файл вопроса.Аварийный выход", u"Error",
+                MB_ICONINFORMATION);
+    SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    return;
+  }
+
+  // A line too long for its field leaves that field empty; the others still
+  // load, so the record and RightSlot belong to this question.
+  bool tooLong = false;
+  auto readField = [&](char* field) {
+    try {
+      ReadContentField(file, field, TextFieldSize);
+    } catch (const FieldCopyFault&) {
+      tooLong = true;
+    }
+  };
+  readField(record.text);
+  for (int k = 1; k <= AnswerSlots; ++k) readField(record.answers[k]);
+  std::fclose(file);
+
+  record.ticket = t;
+  record.question = q;
+  if (StudyState.Mode == Training) {
+    if (Settings.nShuffle != 0)
+      ShuffleAnswers();
+    else
+      RightSlot = static_cast<std::uint16_t>(KeyOf(t, q));
+  }
+  TheAnswerCursor.selected = 0;
+
+  // Reported last, so a paint during the box already sees the whole question.
+  if (tooLong) {
+    std::u16string message = u"Слишком длинная строка в файле вопроса:\n";
+    message += path;
+    MessageBoxW(MainWindow, message.c_str(), u"Ошибка", MB_ICONINFORMATION);
+  }
+}
