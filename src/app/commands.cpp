@@ -1,0 +1,95 @@
+// Commands of the menu bar, its pop-ups and the accelerators; hardware keys on
+// release; the stylus release.
+#include "app/commands.h"
+
+#include "app/shell.h"
+#include "dialogs/comment_dialog.h"
+#include "dialogs/goto_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "settings/settings.h"
+#include "study/answer_evaluation.h"
+#include "study/exam_clock.h"
+#include "study/exam_draw.h"
+#include "study/navigation.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+
+namespace {
+
+void AskExit(HWND window) {
+  const int answer = MessageBoxW(MainWindow, u"Выйти из программы?", u"Подтверждение",
+                                 MB_OKCANCEL | MB_ICONQUESTION);
+  if (answer == IDOK) SendMessageW(window, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+// The source of a command (menu, accelerator, menu bar button) is not looked
+// at: every source of one id acts alike.
+bool HandleCommand(HWND window, WPARAM w, LPARAM) {
+  switch (LOWORD(w)) {
+    case CmdTraining:
+      StartTraining();
+      return true;
+    case CmdExam:
+      StartExam();
+      return true;
+    case CmdFinish:
+      // No repaint here: the paint after the pop-up menu closes shows the title.
+      FinishStudy();
+      return true;
+    case CmdPrevious:
+    case CmdBack:
+      GoPrevious();
+      return true;
+    case CmdNext:
+    case CmdForward:
+      GoNext(0);
+      return true;
+    case CmdGoto:
+      // The dialog starts from the question on the screen.
+      Settings.nToVopr = StudyState.CurrentQuestion;
+      Settings.nToBilet = StudyState.CurrentTicket;
+      RunDialog(GotoDialogId, GotoQuestionDialogProc);
+      return true;
+    case CmdSettings:
+      RunDialog(SettingsDialogId, SettingsDialogProc);
+      return true;
+    case CmdAbout:
+      RunDialog(AboutDialogId, AboutDialogProc);
+      return true;
+    case CmdExit:
+      AskExit(window);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void HandleKeyUp(UINT key) {
+  switch (key) {
+    case VK_LEFT:
+      TheAnswerCursor.Erase();
+      GoPrevious();
+      break;
+    case VK_RIGHT:
+      TheAnswerCursor.Erase();
+      GoNext(0);
+      break;
+    case VK_UP:
+      TheAnswerCursor.SelectPrevious();
+      break;
+    case VK_DOWN:
+      TheAnswerCursor.SelectNext();
+      break;
+    case VK_RETURN:
+      TheAnswerCursor.ChooseSelected();
+      break;
+    default:
+      break;  // other keys do nothing
+  }
+}
+
+void HandleStylusUp(LPARAM l) {
+  HandleAnswerTap(LOWORD(static_cast<std::uintptr_t>(l)), HIWORD(static_cast<std::uintptr_t>(l)));
+}

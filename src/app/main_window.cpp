@@ -1,0 +1,236 @@
+// Start-up, the main window with its menu bar, the message loop and shutdown.
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "bank/comments.h"
+#include "res/resources.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+HINSTANCE AppInstance = nullptr;
+HWND MainWindow = nullptr;
+HWND MenuBar = nullptr;
+HDC WindowDC = nullptr;
+SHACTIVATEINFO ActivationInfo = {};
+WCHAR ProgramDir[ProgramDirSize] = {};
+
+namespace {
+
+constexpr int NameSize = 100;
+constexpr UINT WindowTitleId = 1;
+constexpr UINT WindowClassId = 2;
+constexpr DWORD MenuBarInfoSize = 36;
+constexpr DWORD ActivationInfoSize = 12;
+
+// Set once ProgramDir is known: only then may shutdown write result.dat.
+bool ProgramDirKnown = false;
+
+struct MenuStateRow {
+  UINT id;
+  UINT idle;
+  UINT study;
+};
+// "Перейти к вопросу..." is left out: in a study it depends on the mode.
+constexpr MenuStateRow MenuStates[] = {
+    {CmdTraining, MF_ENABLED, MF_GRAYED}, {CmdExam, MF_ENABLED, MF_GRAYED},
+    {CmdFinish, MF_GRAYED, MF_ENABLED},   {CmdPrevious, MF_GRAYED, MF_ENABLED},
+    {CmdNext, MF_GRAYED, MF_ENABLED},     {CmdBack, MF_GRAYED, MF_ENABLED},
+    {CmdForward, MF_GRAYED, MF_ENABLED},
+};
+
+// ProgramDir := folder of the program file. False when the path does not fit
+// (the handheld never had such paths; nothing may be written elsewhere).
+bool FindProgramDir() {
+  const DWORD length = GetModuleFileNameW(nullptr, ProgramDir, ProgramDirSize);
+  if (length == 0 || length >= static_cast<DWORD>(ProgramDirSize)) {
+    ProgramDir[0] = 0;
+    return false;
+  }
+  for (DWORD i = length; i-- > 0;) {
+    if (ProgramDir[i] == u'/') {
+      ProgramDir[i] = 0;
+      return true;
+    }
+  }
+  // A bare file name: the program sits in the current folder.
+  ProgramDir[0] = u'.';
+  ProgramDir[1] = 0;
+  return true;
+}
+
+// The window is created at the platform's 240 x 320 before the settings are
+// read; the doubled screen needs the doubled window.
+void FitWindowToScreen() {
+  if (Settings.DisplayScale.x != 2) return;
+  RECT window{};
+  GetWindowRect(MainWindow, &window);
+  LONG bar = 0;
+  if (MenuBar) {
+    RECT menuBar{};
+    GetWindowRect(MenuBar, &menuBar);
+    bar = menuBar.bottom - menuBar.top;
+  }
+  MoveWindow(MainWindow, window.left, window.top, 480, 640 - bar, FALSE);
+}
+
+void OnCreate(HWND window) {
+  SHMENUBARINFO info{};
+  info.cbSize = MenuBarInfoSize;
+  info.hwndParent = window;
+  info.nToolBarId = MenuBarId;
+  info.hInstRes = AppInstance;
+  MenuBar = SHCreateMenuBar(&info) ? info.hwndMB : nullptr;
+  ActivationInfo = {};
+  ActivationInfo.cbSize = ActivationInfoSize;
+}
+
+void OnDestroy() {
+  // Stores the done table first (releasing an exam's unanswered questions),
+  // then the options.
+  if (ProgramDirKnown) SaveSettings();
+  ReleaseDC(MainWindow, WindowDC);
+  WindowDC = nullptr;
+  if (MenuBar) DestroyWindow(MenuBar);
+  MenuBar = nullptr;
+  PostQuitMessage(0);
+}
+
+void OnPaint(HWND window) {
+  PAINTSTRUCT ps{};
+  BeginPaint(window, &ps);
+  PaintScreen(StudyState.CurrentTicket, StudyState.CurrentQuestion);
+  TheAnswerCursor.Draw();
+  EndPaint(window, &ps);
+}
+
+}  // namespace
+
+void Repaint() { SendMessageW(MainWindow, WM_PAINT, 0, 0); }
+
+void UpdateMenuState(bool inStudy) {
+  if (!MenuBar) return;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(MenuBar, SHCMBM_GETMENU, 0, 0));
+  if (!menu) return;
+  for (const MenuStateRow& row : MenuStates)
+    EnableMenuItem(menu, row.id, MF_BYCOMMAND | (inStudy ? row.study : row.idle));
+  const bool gotoOpen = inStudy && StudyState.Mode == Training;
+  EnableMenuItem(menu, CmdGoto, MF_BYCOMMAND | (gotoOpen ? MF_ENABLED : MF_GRAYED));
+  DrawMenuBar(MenuBar);
+}
+
+INT_PTR RunDialog(UINT templateId, DLGPROC proc) {
+  HRSRC resource = FindResourceW(AppInstance, templateId, RT_DIALOG);
+  if (!resource) return -1;
+  HGLOBAL dialogTemplate = LoadResource(AppInstance, resource);
+  if (!dialogTemplate) return -1;
+  return DialogBoxIndirectParamW(AppInstance, dialogTemplate, MainWindow, proc, 0);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
+  if (!CreateMainWindow(instance, show)) return 0;
+  HACCEL accelerators = LoadAcceleratorsW(instance, AcceleratorTableId);
+  LoadSettings();
+  FitWindowToScreen();
+  WindowDC = GetDC(MainWindow);
+  Repaint();  // the splash with the loading line
+
+  if (!FindProgramDir()) {
+    MessageBoxW(MainWindow, u"Слишком длинный путь к программе.", u"Ошибка",
+                MB_OK | MB_ICONINFORMATION);
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    return 0;
+  }
+  ProgramDirKnown = true;
+  LoadDoneTable();
+  LoadComments();
+  crt::srand(GetTickCount());
+  StudyState.DataReady = 1;
+  Repaint();  // the title screen alone
+
+  return RunMessageLoop(accelerators);
+}
+
+bool CreateMainWindow(HINSTANCE instance, int show) {
+  AppInstance = instance;
+  SHInitExtraControls();
+  WCHAR title[NameSize] = {};
+  WCHAR className[NameSize] = {};
+  LoadStringW(instance, WindowTitleId, title, NameSize);
+  LoadStringW(instance, WindowClassId, className, NameSize);
+
+  if (HWND running = FindWindowW(className, title)) {
+    // The low bit brings the running copy's owned pop-ups forward as well.
+    SetForegroundWindow(
+        reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(running) | 0x1));
+    return false;
+  }
+  if (!RegisterMainWindowClass(instance, className)) return false;
+
+  MainWindow = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                               nullptr);
+  if (!MainWindow) return false;
+
+  if (MenuBar) {
+    RECT window{};
+    RECT menuBar{};
+    GetWindowRect(MainWindow, &window);
+    GetWindowRect(MenuBar, &menuBar);
+    window.bottom -= menuBar.bottom - menuBar.top;
+    MoveWindow(MainWindow, window.left, window.top, window.right - window.left,
+               window.bottom - window.top, FALSE);
+  }
+  ShowWindow(MainWindow, show);
+  UpdateWindow(MainWindow);
+  return true;
+}
+
+ATOM RegisterMainWindowClass(HINSTANCE instance, const WCHAR* className) {
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = MainWindowProc;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, AppIconId);
+  wc.hCursor = nullptr;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszMenuName = nullptr;
+  wc.lpszClassName = className;
+  return RegisterClassW(&wc);
+}
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_ACTIVATE:
+      SHHandleWMActivate(window, w, l, &ActivationInfo, 0);
+      return 0;
+    case WM_SETTINGCHANGE:
+      SHHandleWMSettingChange(window, w, l, &ActivationInfo);
+      return 0;
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_COMMAND:
+      if (HandleCommand(window, w, l)) return 0;
+      return DefWindowProcW(window, message, w, l);
+    case WM_KEYUP:
+      HandleKeyUp(static_cast<UINT>(w));
+      return 0;
+    case WM_LBUTTONUP:
+      HandleStylusUp(l);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, w, l);
+  }
+}

@@ -1,0 +1,174 @@
+// The screen painter: the whole client area is composed off-screen and shown
+// with one block copy, so the user never sees a half-drawn screen.
+#include "view/painter.h"
+
+#include <algorithm>
+
+#include "app/shell.h"
+#include "bank/question_bank.h"
+#include "settings/settings.h"
+#include "study/study_state.h"
+#include "view/picture.h"
+
+// CP1251: "Marvik / 2006 год / (версия 2.8)" and "Загрузка данных.Подождите...".
+const char SplashText[] = "Marvik\r\n\r\n2006 \xE3\xEE\xE4\r\n\r\n(\xE2\xE5\xF0\xF1\xE8\xFF 2.8)";
+const char LoadingText[] =
+    "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xE4\xE0\xED\xED\xFB\xF5.\xCF\xEE\xE4\xEE\xE6\xE4\xE8\xF2"
+    "\xE5...";
+
+namespace {
+
+constexpr int TextBufferSize = 300;  // a whole question or answer text always fits
+
+const QuestionRecord* DisplayedRecord() {
+  const int t = StudyState.CurrentTicket;
+  const int q = StudyState.CurrentQuestion;
+  if (t > TicketCount || q > QuestionsPerTicket) return nullptr;
+  return &QuestionBank[t][q];
+}
+
+void DrawQuestionScreen(HDC surface) {
+  UpdateMenuState(true);
+  if (const QuestionRecord* record = DisplayedRecord()) DrawPicture(surface, record->picture);
+  DrawAnswerBox(surface, 0, QuestionFill);
+  for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
+
+  // The picture's message box runs a loop of its own, in which the exam clock
+  // may have ended the exam: look at the mode again.
+  if (StudyState.Mode != Exam) return;
+  const int index = StudyState.ExamIndex;
+  if (index < 1 || index > ExamLength) return;
+  const ExamEntry& e = ExamSheet[index];
+  if (!e.answered) return;
+  if (e.chosen == e.right) {
+    DrawAnswerBox(surface, e.chosen, RightColor);
+  } else {
+    DrawAnswerBox(surface, e.chosen, WrongColor);
+    DrawAnswerBox(surface, e.right, RightColor);
+  }
+}
+
+void DrawTitleScreen(HDC surface, int s) {
+  UpdateMenuState(false);
+  SetWindowTextW(MainWindow, u"Marvik");
+  DrawFramedRect(surface, 0, 0, 240 * s, 320 * s, BackgroundColor, BackgroundColor);
+  DrawCp1251Text(surface, 3 * s, 70 * s, 239 * s, 300 * s, SplashText, DT_WORDBREAK | DT_CENTER);
+  if (StudyState.DataReady == 0)
+    DrawCp1251Text(surface, 3 * s, 250 * s, 239 * s, 300 * s, LoadingText,
+                   DT_WORDBREAK | DT_CENTER);
+}
+
+bool QuestionScreenShown() {
+  return (StudyState.Mode == Training || StudyState.Mode == Exam) && StudyState.DataReady != 0;
+}
+
+}  // namespace
+
+void PaintScreen(std::uint16_t ticket, std::uint16_t question) {
+  StudyState.CurrentTicket = ticket;
+  StudyState.CurrentQuestion = question;
+
+  // The paint that showing the window causes comes before WindowDC exists:
+  // keep the menu and the title in step, put nothing on the screen.
+  if (!WindowDC) {
+    const bool study = QuestionScreenShown();
+    UpdateMenuState(study);
+    if (!study) SetWindowTextW(MainWindow, u"Marvik");
+    return;
+  }
+
+  const int s = ScaleFactor();
+  RECT client{};
+  GetClientRect(MainWindow, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+
+  // Each paint owns its surface: a paint nested in the picture's message box
+  // must leave this one intact.
+  HDC surface = CreateCompatibleDC(WindowDC);
+  HBITMAP bitmap = CreateCompatibleBitmap(WindowDC, width, height);
+  HGDIOBJ previousBitmap = SelectObject(surface, bitmap);
+
+  DrawFramedRect(surface, 0, 0, 240 * s, 320 * s, BackgroundColor, BackgroundColor);
+  if (QuestionScreenShown())
+    DrawQuestionScreen(surface);
+  else
+    DrawTitleScreen(surface, s);
+
+  // A nested paint may have released the window's surface (shutdown).
+  if (WindowDC) BitBlt(WindowDC, client.left, client.top, width, height, surface, 0, 0, SRCCOPY);
+
+  SelectObject(surface, previousBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(surface);
+}
+
+void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
+  if (box < 0 || box > AnswerSlots) return;
+  const QuestionRecord* record = DisplayedRecord();
+  if (!record) return;
+  const char* text = box == 0 ? record->text : record->answers[box];
+  if (text[0] == '\0') return;  // an empty slot is neither drawn nor laid out
+
+  const COLORREF previousBk = GetBkColor(dc);
+  const int s = ScaleFactor();
+  const LONG top0 = WideCompare(record->picture, u"EMPTY") != 0 ? 93 * s : 2;
+  const UINT align = box == 0 ? DT_CENTER : 0;
+
+  RECT& r = AnswerBoxes[box];
+  const LONG top = box == 0 ? top0 : AnswerBoxes[box - 1].bottom + 2;
+  r.left = 2;
+  r.right = 238 * s;
+  r.top = top;
+  r.bottom = top;
+
+  HFONT font = MakeTextFont(Settings.nText);
+  HGDIOBJ previousFont = SelectObject(dc, font);
+
+  WCHAR wide[TextBufferSize];
+  Cp1251ToWide(text, wide, TextBufferSize);
+  const int h = DrawTextW(dc, wide, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
+
+  // Measuring may have moved the rectangle; only the height is taken from it.
+  r.left = 2;
+  r.right = 238 * s;
+  r.top = top;
+  r.bottom = top + std::max(h, 20 * s) + 2;
+
+  DrawFramedRect(dc, r.left - 2, r.top - 1, r.right + 2, r.bottom, fill, OutlineColor);
+  SetBkColor(dc, fill);
+  DrawCp1251Text(dc, r.left, r.top, r.right, r.bottom, text, DT_WORDBREAK | align);
+
+  SetBkColor(dc, previousBk);
+  SelectObject(dc, previousFont);
+  DeleteObject(font);
+}
+
+void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill,
+                    COLORREF outline) {
+  HPEN pen = CreatePen(PS_SOLID, 1, outline);
+  HBRUSH brush = CreateSolidBrush(fill);
+  HGDIOBJ previousPen = SelectObject(dc, pen);
+  HGDIOBJ previousBrush = SelectObject(dc, brush);
+  Rectangle(dc, left, top, right, bottom);
+  SelectObject(dc, previousPen);
+  DeleteObject(pen);
+  SelectObject(dc, previousBrush);
+  DeleteObject(brush);
+}
+
+void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char* text,
+                    UINT format) {
+  WCHAR wide[TextBufferSize];
+  Cp1251ToWide(text, wide, TextBufferSize);
+  RECT r{left, top, right, bottom};
+  DrawTextW(dc, wide, -1, &r, format);
+}
+
+HFONT MakeTextFont(int size) {
+  LOGFONTW font{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(font), &font);
+  font.lfWeight = FW_NORMAL;
+  font.lfHeight = size * std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
+  return CreateFontIndirectW(&font);
+}
