@@ -1,0 +1,54 @@
+// The done flags of the 800 questions and their file result.dat beside the program.
+#include "study/done_table.h"
+
+#include <cstdio>
+
+#include "app/shell.h"
+#include "platform/win.h"
+#include "study/study_state.h"
+
+std::uint8_t DoneTable[QuestionCount + 1] = {};
+
+namespace {
+bool ResultPath(WCHAR* path) {
+  WCHAR tail[32];
+  if (Utf8ToWide(ResultFileTail, tail, 32) < 0) return false;
+  return JoinProgramPath(path, MAX_PATH, ProgramDir, tail);
+}
+}  // namespace
+
+void LoadDoneTable() {
+  WCHAR path[MAX_PATH];
+  if (!ResultPath(path)) return;
+  std::FILE* file = _wfopen(path, u"rb");
+  if (!file) return;
+  // Past the end of a short file the read gives EOF, which is not 0: done.
+  for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = std::fgetc(file) == 0 ? 0 : 1;
+  std::fclose(file);
+}
+
+void SaveDoneTable() {
+  // Questions only drawn for an exam in progress must not be stored as done.
+  ResetStudy();
+
+  std::uint8_t bytes[QuestionCount];
+  for (int i = 1; i <= QuestionCount; ++i) bytes[i - 1] = DoneTable[i] != 0 ? 1 : 0;
+
+  // The old file stays whole unless the new one is complete.
+  WCHAR path[MAX_PATH];
+  if (!ResultPath(path) || !ReplaceFileContents(path, bytes, sizeof bytes))
+    MessageBoxW(MainWindow, u"Не удалось сохранить результаты.", u"Ошибка", MB_ICONINFORMATION);
+}
+
+int CountOpenQuestions() {
+  int open = QuestionCount;
+  for (int i = 1; i <= QuestionCount; ++i)
+    if (DoneTable[i] != 0) --open;
+  return open;
+}
+
+void ClearDoneTable() {
+  MessageBoxW(MainWindow, u"Буфер ответов переполнен и будет очищен.", u"Информация",
+              MB_ICONINFORMATION);
+  for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = 0;
+}

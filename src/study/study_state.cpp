@@ -1,0 +1,33 @@
+// What the program is doing, and the one way back to the title screen.
+#include "study/study_state.h"
+
+#include "study/done_table.h"
+#include "view/answer_cursor.h"
+
+StudyStateRecord StudyState = {};
+ExamEntry ExamSheet[ExamLength + 1] = {};
+
+namespace {
+bool OnSheet(const ExamEntry& e) {
+  return e.ticket >= 1 && e.ticket <= 40 && e.question >= 1 && e.question <= 20;
+}
+}  // namespace
+
+void ResetStudy() {
+  // Drawn but unanswered questions go back to the pool; answered ones stay done.
+  if (StudyState.SheetBuilt != 0 || StudyState.Mode == Exam) {
+    for (int i = 1; i <= ExamLength; ++i) {
+      const ExamEntry& e = ExamSheet[i];
+      // An entry that was never drawn names no question to release.
+      if (e.answered == 0 && OnSheet(e)) DoneTable[DoneIndex(e.ticket, e.question)] = 0;
+    }
+  }
+  StudyState.Mode = Idle;
+  for (int i = 1; i <= ExamLength; ++i) ExamSheet[i] = ExamEntry{};
+  StudyState.CurrentTicket = 0;
+  StudyState.CurrentQuestion = 0;
+  TheAnswerCursor.selected = 0;
+  StudyState.ExamIndex = 0;
+  StudyState.ElapsedSeconds = 0;
+  StudyState.SheetBuilt = 0;
+}
