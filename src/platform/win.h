@@ -320,7 +320,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // ---- Random sources ------------------------------------------------------------
 // The handheld runtime's generator: 15-bit values from the classic LCG.
 namespace crt {
-constexpr int RAND_MAX = 0x7FFF;
+constexpr int RandMax = 0x7FFF;  // largest value of rand()
 void srand(unsigned seed);
 int rand();
 }  // namespace crt
