@@ -1,0 +1,75 @@
+// The comment dialog, which shows a question's comment or the exam report, and
+// the About dialog. Both are full-screen, read-only and end with OK.
+#include "dialogs/comment_dialog.h"
+
+#include "app/shell.h"
+#include "bank/question_bank.h"
+#include "dialogs/relayout.h"
+
+WCHAR CommentText[CommentTextSize];
+
+namespace {
+
+constexpr int TextEditId = 204;
+
+// The credits note of the About dialog. Its edit box does not wrap lines, so
+// the lines are kept short.
+constexpr const WCHAR* AboutCreditsNote =
+    u"Программу написал\r\n"
+    u"проект Marvik.\r\n"
+    u"Это его первая\r\n"
+    u"программа для\r\n"
+    u"карманного компьютера.\r\n"
+    u"Вопросы и предложения\r\n"
+    u"присылайте через\r\n"
+    u"трекер задач проекта.";
+
+// The two dialogs differ only in their template and in the text of edit 204.
+INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM w, UINT templateId, const WCHAR* text) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SHINITDLGINFO info{};
+      info.dwMask = SHIDIM_FLAGS;
+      info.hDlg = dialog;
+      info.dwFlags =
+          SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
+      SHInitDialog(&info);
+      SetDlgItemTextW(dialog, TextEditId, text);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(w) == IDOK) {
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE:
+      EndDialog(dialog, static_cast<INT_PTR>(message));
+      return TRUE;
+    case WM_SIZE:
+      RelayoutDialog(AppInstance, dialog, templateId);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void ShowComment(const char* text) {
+  Sleep(300);
+  Cp1251ToWide(text ? text : "", CommentText, CommentTextSize);
+  HRSRC resource = FindResourceW(AppInstance, CommentDialogId, RT_DIALOG);
+  HGLOBAL dialogTemplate = resource ? LoadResource(AppInstance, resource) : nullptr;
+  if (dialogTemplate) {
+    DialogBoxIndirectParamW(AppInstance, dialogTemplate, MainWindow, CommentDialogProc, 0);
+  }
+}
+
+INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
+  return MessageDialogProc(dialog, message, w, AboutDialogId, AboutCreditsNote);
+}
+
+INT_PTR CommentDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
+  return MessageDialogProc(dialog, message, w, CommentDialogId, CommentText);
+}

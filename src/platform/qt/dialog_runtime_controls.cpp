@@ -1,0 +1,599 @@
+// The controls of dialogs, built from a template entry's class and style: push
+// buttons, check boxes, edits, statics, drop-down lists, list boxes and up-down
+// (spin) controls. Each answers the device's control messages and tells its
+// dialog what the user did with WM_COMMAND or WM_VSCROLL, as on the handheld.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QToolButton>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/qt/dialog_runtime.h"
+
+namespace {
+
+// Notification codes in the high word of WM_COMMAND.
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD LBN_SELCHANGE = 1;
+
+// Button state bits beyond the tick.
+constexpr LRESULT BST_PUSHED = 0x4;
+constexpr LRESULT BST_FOCUS = 0x8;
+
+// List box messages the runtime answers besides those the program uses.
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_GETCOUNT = 0x018B;
+
+// Button types (low four bits of the style) and static types (low five bits).
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_SIMPLE = 0xB;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD ES_RIGHT = 0x2;
+constexpr DWORD CBS_TYPEMASK = 0x3;
+
+constexpr WPARAM MakeWParam(WORD low, WORD high) {
+  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+// Tells the control's dialog what happened, as a WM_COMMAND from the control.
+void Notify(HWND control, WORD code) {
+  if (control && control->parent) {
+    SendMessageW(control->parent, WM_COMMAND, MakeWParam(static_cast<WORD>(control->id), code),
+                 reinterpret_cast<LPARAM>(control));
+  }
+}
+
+QString FromDeviceText(LPARAM l) { return ToQString(reinterpret_cast<const WCHAR*>(l)); }
+
+// Line ends as the device writes them (CR LF) and as Qt shows them (LF).
+QString ToDisplayLines(QString text) {
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+QString ToDeviceLines(QString text) {
+  return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+// A static without SS_NOPREFIX takes '&' as the mark of a mnemonic: the mark is
+// not shown, and "&&" shows one '&'.
+QString WithoutPrefixMarks(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&') {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        shown += u'&';
+        ++i;
+      }
+      continue;
+    }
+    shown += text[i];
+  }
+  return shown;
+}
+
+// A check box whose label may wrap over several lines (BS_MULTILINE), which
+// QCheckBox cannot do, and whose whole rectangle takes the click, as on the
+// device. A manual check box (BS_CHECKBOX) does not tick itself.
+class CheckBoxControl : public QCheckBox {
+ public:
+  CheckBoxControl(bool multiline, bool automatic, QWidget* parent)
+      : QCheckBox(parent), multiline_(multiline), automatic_(automatic) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+  void nextCheckState() override {
+    if (automatic_) QCheckBox::nextCheckState();
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    if (!multiline_) {
+      QCheckBox::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int boxWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+    const int boxHeight = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+    const int spacing = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    QStyleOptionButton box = option;
+    box.rect = QRect(0, (height() - boxHeight) / 2, boxWidth, boxHeight);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+    const QRect label(boxWidth + spacing, 0, width() - boxWidth - spacing, height());
+    style()->drawItemText(
+        &painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+        option.palette, isEnabled(), text(), QPalette::WindowText);
+    if (hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = label;
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+  }
+
+ private:
+  bool multiline_;
+  bool automatic_;
+};
+
+// The up-down control: two arrow buttons and a position within a range. The
+// range is given as on the device, maximum in the low word and minimum in the
+// high word; the up arrow moves towards the maximum, whichever way that runs.
+class UpDownControl : public QWidget {
+ public:
+  explicit UpDownControl(QWidget* parent) : QWidget(parent) {
+    up_ = MakeArrow(QStringLiteral("up"), Qt::UpArrow);
+    down_ = MakeArrow(QStringLiteral("down"), Qt::DownArrow);
+  }
+
+  void SetWindow(HWND window) {
+    window_ = window;
+    QObject::connect(up_, &QToolButton::clicked, this, [this] { Step(maximum_); });
+    QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(minimum_); });
+  }
+
+  LRESULT Handle(UINT message, WPARAM, LPARAM l) {
+    switch (message) {
+      case UDM_SETRANGE:
+        maximum_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l)));
+        minimum_ = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(l)));
+        position_ = Clamped(position_);
+        return 0;
+      case UDM_GETRANGE:
+        return MAKELPARAM(static_cast<WORD>(maximum_), static_cast<WORD>(minimum_));
+      case UDM_SETPOS: {
+        const int previous = position_;
+        position_ = Clamped(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l))));
+        return MAKELPARAM(static_cast<WORD>(previous), 0);
+      }
+      case UDM_GETPOS:
+        return MAKELPARAM(static_cast<WORD>(position_), 0);
+      default:
+        return 0;
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+  }
+
+ private:
+  QToolButton* MakeArrow(const QString& name, Qt::ArrowType arrow) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);  // held, it steps on like the device's
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+  }
+
+  int Clamped(int position) const {
+    const int low = std::min(maximum_, minimum_);
+    const int high = std::max(maximum_, minimum_);
+    return std::clamp(position, low, high);
+  }
+
+  // One step towards an end; at the end the position stays. The dialog hears of
+  // every click, also at the ends.
+  void Step(int end) {
+    if (position_ < end) {
+      ++position_;
+    } else if (position_ > end) {
+      --position_;
+    }
+    position_ = Clamped(position_);
+    if (window_ && window_->parent) {
+      SendMessageW(window_->parent, WM_VSCROLL,
+                   MakeWParam(SB_THUMBPOSITION, static_cast<WORD>(position_)),
+                   reinterpret_cast<LPARAM>(window_));
+    }
+  }
+
+  HWND window_ = nullptr;
+  QToolButton* up_;
+  QToolButton* down_;
+  int maximum_ = 0;  // the device's default range: maximum 0, minimum 100
+  int minimum_ = 100;
+  int position_ = 0;
+};
+
+using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+Qt::FocusPolicy FocusFor(DWORD style) {
+  return (style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+// ---- Buttons ----------------------------------------------------------------
+
+QWidget* MakeButton(HWND window, QWidget* client, const DialogItemTemplate& item,
+                    Handler* handler) {
+  const DWORD type = item.style & BS_TYPEMASK;
+  const QString text = ToQString(item.title);
+  if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+    auto* button = new QPushButton(text, client);
+    button->setAutoDefault(false);  // Enter is the dialog's: it presses the default button
+    button->setDefault(type == BS_DEFPUSHBUTTON);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [window] { Notify(window, BN_CLICKED); });
+    QPointer<QPushButton> guard(button);
+    *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      if (!guard) return 0;
+      switch (message) {
+        case WM_SETTEXT:
+          guard->setText(FromDeviceText(l));
+          return TRUE;
+        case WM_GETTEXT:
+          return CopyTextOut(guard->text(), w, l);
+        case BM_GETSTATE:
+          return (guard->isDown() ? BST_PUSHED : 0) | (guard->hasFocus() ? BST_FOCUS : 0);
+        default:
+          return 0;
+      }
+    };
+    return button;
+  }
+  if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX) {
+    auto* box =
+        new CheckBoxControl((item.style & BS_MULTILINE) != 0, type == BS_AUTOCHECKBOX, client);
+    box->setText(text);
+    QObject::connect(box, &QCheckBox::clicked, box, [window] { Notify(window, BN_CLICKED); });
+    QPointer<QCheckBox> guard(box);
+    *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      if (!guard) return 0;
+      switch (message) {
+        case WM_SETTEXT:
+          guard->setText(FromDeviceText(l));
+          guard->update();
+          return TRUE;
+        case WM_GETTEXT:
+          return CopyTextOut(guard->text(), w, l);
+        case BM_SETCHECK:
+          guard->setChecked(w != BST_UNCHECKED);
+          return 0;
+        case BM_GETCHECK:
+          return guard->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_GETSTATE:
+          return (guard->isChecked() ? 1 : 0) | (guard->isDown() ? BST_PUSHED : 0) |
+                 (guard->hasFocus() ? BST_FOCUS : 0);
+        default:
+          return 0;
+      }
+    };
+    return box;
+  }
+  return nullptr;  // radio buttons, group boxes, owner-drawn buttons: not provided
+}
+
+// ---- Edits ------------------------------------------------------------------
+
+QWidget* MakeEdit(HWND window, QWidget* client, const DialogItemTemplate& item, Handler* handler) {
+  const DWORD style = item.style;
+  const bool framed = (style & WS_BORDER) || (item.exStyle & WS_EX_CLIENTEDGE);
+  if (!(style & ES_MULTILINE)) {
+    auto* edit = new QLineEdit(client);
+    edit->setReadOnly(style & ES_READONLY);
+    edit->setFrame(framed);
+    if (style & ES_CENTER) {
+      edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    } else if (style & ES_RIGHT) {
+      edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    edit->setText(ToQString(item.title));
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [window] { Notify(window, EN_CHANGE); });
+    QPointer<QLineEdit> guard(edit);
+    *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+      if (!guard) return 0;
+      switch (message) {
+        case WM_SETTEXT:
+          guard->setText(FromDeviceText(l));
+          return TRUE;
+        case WM_GETTEXT:
+          return CopyTextOut(guard->text(), w, l);
+        default:
+          return 0;
+      }
+    };
+    return edit;
+  }
+  auto* edit = new QPlainTextEdit(client);
+  edit->setReadOnly(style & ES_READONLY);
+  edit->setFrameShape(framed ? QFrame::StyledPanel : QFrame::NoFrame);
+  // Lines wrap at the box's width unless the edit scrolls sideways.
+  edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                : QPlainTextEdit::WidgetWidth);
+  edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                        : Qt::ScrollBarAlwaysOff);
+  edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                          : Qt::ScrollBarAlwaysOff);
+  if (style & (ES_CENTER | ES_RIGHT)) {
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignRight);
+    edit->document()->setDefaultTextOption(option);
+  }
+  edit->setPlainText(ToDisplayLines(ToQString(item.title)));
+  QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [window, edit] {
+    if (!edit->property("settingText").toBool()) Notify(window, EN_CHANGE);
+  });
+  QPointer<QPlainTextEdit> guard(edit);
+  *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (!guard) return 0;
+    switch (message) {
+      case WM_SETTEXT:
+        guard->setProperty("settingText", true);
+        guard->setPlainText(ToDisplayLines(FromDeviceText(l)));
+        guard->setProperty("settingText", false);
+        return TRUE;
+      case WM_GETTEXT:
+        return CopyTextOut(ToDeviceLines(guard->toPlainText()), w, l);
+      default:
+        return 0;
+    }
+  };
+  return edit;
+}
+
+// ---- Statics ----------------------------------------------------------------
+
+QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* handler) {
+  const DWORD type = item.style & SS_TYPEMASK;
+  auto* label = new QLabel(client);
+  label->setTextFormat(Qt::PlainText);
+  const bool textual = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT ||
+                       type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+  if (textual) {
+    label->setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
+    Qt::Alignment align = Qt::AlignLeft;
+    if (type == SS_CENTER) align = Qt::AlignHCenter;
+    if (type == SS_RIGHT) align = Qt::AlignRight;
+    label->setAlignment(align | Qt::AlignTop);
+  } else if (type != SS_ICON && type != SS_BITMAP) {
+    label->setFrameShape(QFrame::Box);  // the rectangles and frames of the static class
+  }
+  const bool prefix = !(item.style & SS_NOPREFIX);
+  // What the program set is kept as set; the label shows it as the device would.
+  auto text = std::make_shared<QString>(item.titleIsId ? QString() : ToQString(item.title));
+  auto show = [label, text, prefix, textual] {
+    if (!textual) return;
+    const QString lines = ToDisplayLines(*text);
+    label->setText(prefix ? WithoutPrefixMarks(lines) : lines);
+  };
+  show();
+  // Images set by STM_SETIMAGE, by kind; the handle is the program's.
+  auto images = std::make_shared<std::pair<HGDIOBJ, HGDIOBJ>>(nullptr, nullptr);
+  QPointer<QLabel> guard(label);
+  *handler = [guard, text, show, images](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (!guard) return 0;
+    switch (message) {
+      case WM_SETTEXT:
+        *text = FromDeviceText(l);
+        show();
+        return TRUE;
+      case WM_GETTEXT:
+        return CopyTextOut(*text, w, l);
+      case STM_SETIMAGE: {
+        HGDIOBJ& slot = (w == IMAGE_ICON) ? images->second : images->first;
+        HGDIOBJ previous = slot;
+        slot = reinterpret_cast<HGDIOBJ>(l);
+        return reinterpret_cast<LRESULT>(previous);
+      }
+      case STM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(w == IMAGE_ICON ? images->second : images->first);
+      default:
+        return 0;
+    }
+  };
+  return label;
+}
+
+// ---- Lists ------------------------------------------------------------------
+
+int ListIndex(WPARAM w) { return static_cast<int>(static_cast<std::int32_t>(w)); }
+
+QWidget* MakeComboBox(HWND window, QWidget* client, const DialogItemTemplate& item,
+                      Handler* handler) {
+  auto* combo = new QComboBox(client);
+  combo->setEditable((item.style & CBS_TYPEMASK) != CBS_DROPDOWNLIST);
+  QObject::connect(combo, &QComboBox::activated, combo,
+                   [window] { Notify(window, CBN_SELCHANGE); });
+  QPointer<QComboBox> guard(combo);
+  *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (!guard) return 0;
+    switch (message) {
+      case CB_ADDSTRING:
+        if (!l) return CB_ERR;
+        guard->addItem(FromDeviceText(l));
+        return guard->count() - 1;
+      case CB_SETCURSEL: {
+        const int index = ListIndex(w);
+        const bool valid = index >= 0 && index < guard->count();
+        guard->setCurrentIndex(valid ? index : -1);
+        return valid ? index : CB_ERR;
+      }
+      case CB_GETCURSEL:
+        return guard->currentIndex() < 0 ? CB_ERR : guard->currentIndex();
+      case CB_GETCOUNT:
+        return guard->count();
+      case WM_SETTEXT:
+        if (guard->isEditable()) {
+          guard->setEditText(FromDeviceText(l));
+          return TRUE;
+        } else {
+          const int found = guard->findText(FromDeviceText(l), Qt::MatchFixedString);
+          if (found < 0) return CB_ERR;
+          guard->setCurrentIndex(found);
+          return TRUE;
+        }
+      case WM_GETTEXT:
+        return CopyTextOut(guard->currentText(), w, l);
+      default:
+        return 0;
+    }
+  };
+  return combo;
+}
+
+QWidget* MakeListBox(HWND window, QWidget* client, Handler* handler) {
+  auto* list = new QListWidget(client);
+  QObject::connect(list, &QListWidget::itemClicked, list,
+                   [window] { Notify(window, LBN_SELCHANGE); });
+  QPointer<QListWidget> guard(list);
+  *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (!guard) return 0;
+    switch (message) {
+      case LB_ADDSTRING:
+        if (!l) return LB_ERR;
+        guard->addItem(FromDeviceText(l));
+        return guard->count() - 1;
+      case LB_GETCOUNT:
+        return guard->count();
+      case LB_SETCURSEL: {
+        const int index = ListIndex(w);
+        const bool valid = index >= 0 && index < guard->count();
+        guard->setCurrentRow(valid ? index : -1);
+        if (!valid) guard->clearSelection();
+        return valid ? index : LB_ERR;
+      }
+      case LB_GETCURSEL: {
+        const int row = guard->currentRow();
+        return (row < 0 || !guard->item(row)->isSelected()) ? LB_ERR : row;
+      }
+      default:
+        return 0;
+    }
+  };
+  return list;
+}
+
+bool SameClass(const std::u16string& a, const char16_t* b) {
+  const std::size_t n = std::char_traits<char16_t>::length(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto lower = [](char16_t c) -> char16_t {
+      return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The predefined class a control belongs to, from its number or its name.
+WORD ClassNumberOf(const DialogItemTemplate& item) {
+  if (item.classNumber) return item.classNumber;
+  static const struct {
+    const char16_t* name;
+    WORD number;
+  } names[] = {{u"button", DLGCLASS_BUTTON},       {u"edit", DLGCLASS_EDIT},
+               {u"static", DLGCLASS_STATIC},       {u"listbox", DLGCLASS_LISTBOX},
+               {u"scrollbar", DLGCLASS_SCROLLBAR}, {u"combobox", DLGCLASS_COMBOBOX}};
+  for (const auto& entry : names) {
+    if (SameClass(item.className, entry.name)) return entry.number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QString ToQString(const WCHAR* text) { return text ? QString::fromUtf16(text) : QString(); }
+
+QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+LRESULT CopyTextOut(const QString& text, WPARAM capacity, LPARAM buffer) {
+  auto* out = reinterpret_cast<WCHAR*>(buffer);
+  if (!out || capacity == 0) return 0;
+  const std::size_t count =
+      std::min<std::size_t>(static_cast<std::size_t>(text.size()), capacity - 1);
+  std::memcpy(out, text.utf16(), count * sizeof(WCHAR));
+  out[count] = 0;
+  return static_cast<LRESULT>(count);
+}
+
+std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
+                                                  const DialogItemTemplate& item) {
+  auto window = std::make_unique<WindowObject>();
+  window->kind = WindowObject::Kind::Control;
+  window->parent = dialog;
+  window->id = item.id;
+  window->style = item.style;
+  HWND hwnd = window.get();
+
+  Handler handler;
+  QWidget* widget = nullptr;
+  const WORD number = ClassNumberOf(item);
+  switch (number) {
+    case DLGCLASS_BUTTON:
+      window->className = u"Button";
+      widget = MakeButton(hwnd, client, item, &handler);
+      break;
+    case DLGCLASS_EDIT:
+      window->className = u"Edit";
+      widget = MakeEdit(hwnd, client, item, &handler);
+      break;
+    case DLGCLASS_STATIC:
+      window->className = u"Static";
+      widget = MakeStatic(client, item, &handler);
+      widget->setFocusPolicy(Qt::NoFocus);
+      break;
+    case DLGCLASS_COMBOBOX:
+      window->className = u"ComboBox";
+      widget = MakeComboBox(hwnd, client, item, &handler);
+      break;
+    case DLGCLASS_LISTBOX:
+      window->className = u"ListBox";
+      widget = MakeListBox(hwnd, client, &handler);
+      break;
+    default:
+      if (number == 0 && SameClass(item.className, u"msctls_updown32")) {
+        window->className = u"msctls_updown32";
+        auto* spin = new UpDownControl(client);
+        spin->SetWindow(hwnd);
+        QPointer<UpDownControl> guard(spin);
+        handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+          return guard ? guard->Handle(message, w, l) : 0;
+        };
+        widget = spin;
+      }
+      break;
+  }
+  if (!widget) return nullptr;
+  if (number != DLGCLASS_STATIC && !window->className.empty() &&
+      window->className != u"msctls_updown32") {
+    widget->setFocusPolicy(FocusFor(item.style));
+  }
+  window->handler = std::move(handler);
+  window->widget = widget;
+  widget->setEnabled(!(item.style & WS_DISABLED));
+  widget->setVisible(item.style & WS_VISIBLE);
+  AttachWindow(hwnd, widget);
+  return window;
+}
+
+void PlaceDialogControl(HWND control, const QRect& rect) {
+  if (!control || !control->widget) return;
+  QWidget* widget = control->widget;
+  QRect placed = rect;
+  if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    placed.setHeight(std::min(rect.height(), combo->sizeHint().height()));
+  }
+  widget->setGeometry(placed);
+}
