@@ -62,18 +62,24 @@ bool FindProgramDir() {
 }
 
 // The window is created at the platform's 240 x 320 before the settings are
-// read; the doubled screen needs the doubled window.
+// read; the doubled screen needs the doubled window: a client area of
+// 480 x 640 less the menu bar, whatever the window adds around its client.
 void FitWindowToScreen() {
   if (Settings.DisplayScale.x != 2) return;
   RECT window{};
+  RECT client{};
   GetWindowRect(MainWindow, &window);
+  GetClientRect(MainWindow, &client);
   LONG bar = 0;
   if (MenuBar) {
     RECT menuBar{};
     GetWindowRect(MenuBar, &menuBar);
     bar = menuBar.bottom - menuBar.top;
   }
-  MoveWindow(MainWindow, window.left, window.top, 480, 640 - bar, FALSE);
+  const LONG frameWidth = (window.right - window.left) - (client.right - client.left);
+  const LONG frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+  MoveWindow(MainWindow, window.left, window.top, 480 + frameWidth, 640 - bar + frameHeight,
+             FALSE);
 }
 
 void OnCreate(HWND window) {
