@@ -1,0 +1,487 @@
+// Question loading and answer shuffling, on temporary content folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "bank/answer_shuffle.h"
+#include "bank/question_bank.h"
+#include "bank/question_loader.h"
+#include "settings/settings.h"
+#include "study/study_state.h"
+#include "support/content_fixture.h"
+#include "support/fake_device.h"
+#include "view/answer_cursor.h"
+
+namespace {
+
+std::string Bytes(std::size_t length, char fill = 'x') { return std::string(length, fill); }
+
+std::u16string Dir() { return std::u16string(ProgramDir); }
+
+void At(StudyMode mode, int ticket, int question, int examIndex = 0) {
+  StudyState.Mode = mode;
+  StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
+  StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
+  StudyState.ExamIndex = examIndex;
+}
+
+std::vector<std::string> Answers(int t, int q) {
+  std::vector<std::string> out;
+  for (int k = 1; k <= AnswerSlots; ++k) out.emplace_back(QuestionBank[t][q].answers[k]);
+  return out;
+}
+
+// Fills every text of a record, so a test sees which ones a load rewrites.
+void Scribble(int t, int q) {
+  QuestionRecord& r = QuestionBank[t][q];
+  std::strcpy(r.text, "old text");
+  for (int k = 1; k <= AnswerSlots; ++k) std::strcpy(r.answers[k], "old answer");
+  WideCopy(r.picture, MAX_PATH, u"old picture");
+}
+
+bool AllZero(const QuestionRecord& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&r);
+  return std::all_of(p, p + sizeof r, [](unsigned char b) { return b == 0; });
+}
+
+std::size_t OpenFileCount() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetFakeDevice(); }
+  ContentFolder folder;
+};
+
+// ---- Field copy and line reading -------------------------------------------------------
+
+TEST_F(LoaderTest, FieldCopyTakesWhatFitsAndEmptiesTheFieldOtherwise) {
+  struct Case {
+    std::size_t size, length;
+    bool fits;
+  };
+  const Case cases[] = {{300, 0, true},   {300, 299, true}, {300, 300, false},
+                        {300, 301, false}, {800, 799, true}, {800, 800, false},
+                        {1, 0, true},      {1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.length));
+    std::vector<char> field(c.size + 1, '#');
+    const std::string text = Bytes(c.length, 'a');
+    if (c.fits) {
+      EXPECT_NO_THROW(CopyField(field.data(), c.size, text.c_str()));
+      EXPECT_EQ(std::string(field.data()), text);
+    } else {
+      EXPECT_THROW(CopyField(field.data(), c.size, text.c_str()), FieldCopyFault);
+      EXPECT_EQ(field[0], 0);
+    }
+    EXPECT_EQ(field[c.size], '#');  // nothing written past the field
+  }
+}
+
+TEST_F(LoaderTest, ContentLinesLoseTheirLastCharacter) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // what successive calls give, then ""
+  };
+  const Case cases[] = {
+      {"complete lines", "ab\ncd\n", {"ab", "cd"}},
+      {"last line without line end", "ab\ncd", {"ab", "c"}},
+      {"CR LF read in text mode", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"empty lines", "\n\nx\n", {"", "", "x"}},
+      {"line beginning with NUL", std::string("\0yz\nok\n", 7), {"", "ok"}},
+      {"line longer than the buffer", Bytes(1500) + "\nok\n", {Bytes(998), Bytes(501), "ok"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Texts/lines.txt", c.bytes);
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(ContentPath(path, "\\Texts\\lines.txt"));
+    std::FILE* f = _wfopen(path, u"r");
+    ASSERT_NE(f, nullptr);
+    for (const std::string& expected : c.lines) EXPECT_EQ(ReadContentLine(f), expected);
+    EXPECT_STREQ(ReadContentLine(f), "");
+    EXPECT_STREQ(ReadContentLine(f), "");
+    std::fclose(f);
+  }
+  EXPECT_STREQ(ReadContentLine(nullptr), "");
+}
+
+// ---- Question loading -----------------------------------------------------------------
+
+TEST_F(LoaderTest, QuestionFileFillsTextAndAnswerSlots) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"two answers", "Q\nA1\nA2\n", "Q", {"A1", "A2", "", "", ""}},
+      {"five answers", "Q\n1\n2\n3\n4\n5\n", "Q", {"1", "2", "3", "4", "5"}},
+      {"seven lines", "Q\n1\n2\n3\n4\n5\nextra\n", "Q", {"1", "2", "3", "4", "5"}},
+      {"last line without line end", "Q\nA1\nA2\nlast", "Q", {"A1", "A2", "las", "", ""}},
+      {"CR LF", "Q\r\nA1\r\nA2\r\nA3\r\n", "Q", {"A1", "A2", "A3", "", ""}},
+      {"empty line in the middle", "Q\nA1\n\nA3\n", "Q", {"A1", "", "A3", "", ""}},
+      {"empty file", "", "", {"", "", "", "", ""}},
+      {"CP1251 bytes kept", "\xC2\xEE\xEF\xF0\xEE\xF1\n\xC4\xE0\n\xCD\xE5\xF2\n",
+       "\xC2\xEE\xEF\xF0\xEE\xF1", {"\xC4\xE0", "\xCD\xE5\xF2", "", "", ""}},
+  };
+  const std::size_t filesBefore = OpenFileCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Texts/7-15.txt", c.bytes);
+    Scribble(7, 15);
+    At(Training, 7, 15);
+    LoadQuestion();
+    EXPECT_EQ(std::string(QuestionBank[7][15].text), c.text);
+    EXPECT_EQ(Answers(7, 15), c.answers);
+    EXPECT_EQ(QuestionBank[7][15].ticket, 7);
+    EXPECT_EQ(QuestionBank[7][15].question, 15);
+  }
+  EXPECT_EQ(OpenFileCount(), filesBefore);
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  EXPECT_TRUE(Fake().sentToMain.empty());
+}
+
+TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
+  struct Case {
+    int line;  // 1 the question, 2..6 the answers
+    std::size_t length;
+    bool fits;
+  };
+  const Case cases[] = {{2, 299, true},  {2, 300, false}, {2, 301, false}, {1, 300, false},
+                        {4, 300, false}, {6, 301, false}, {3, 998, false}, {3, 999, false},
+                        {3, 1000, false}, {3, 2500, false}, {1, 5000, false}};
+  const std::size_t filesBefore = OpenFileCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line " + std::to_string(c.line) + " of " + std::to_string(c.length));
+    ResetFakeDevice();
+    std::vector<std::string> lines = {"Q", "A1", "A2", "A3", "A4", "A5"};
+    lines[c.line - 1] = Bytes(c.length, 'L');
+    folder.WriteQuestion(15, 1, lines);
+    RightSlot = 1;  // from some other question
+    TheAnswerCursor.selected = 3;
+    At(Training, 15, 1);
+    LoadQuestion();
+
+    std::vector<std::string> stored = {QuestionBank[15][1].text};
+    for (const std::string& a : Answers(15, 1)) stored.push_back(a);
+    for (int i = 0; i < 6; ++i) {
+      const std::string expected = i == c.line - 1 && !c.fits ? "" : lines[i];
+      EXPECT_EQ(stored[i], expected) << "line " << i + 1;
+    }
+    EXPECT_EQ(RightSlot, 4);  // the key of 15-1
+    EXPECT_EQ(TheAnswerCursor.selected, 0);
+    if (c.fits) {
+      EXPECT_TRUE(Device().messageBoxes.empty());
+    } else {
+      ASSERT_EQ(Device().messageBoxes.size(), 1u);
+      const MessageBoxRecord& box = Device().messageBoxes[0];
+      EXPECT_EQ(box.text, u"Слишком длинная строка в файле вопроса:\n" + Dir() + u"/Texts/15-1.txt");
+      EXPECT_EQ(box.caption, u"Ошибка");
+      EXPECT_EQ(box.type, MB_ICONINFORMATION);
+    }
+    EXPECT_TRUE(Fake().sentToMain.empty());
+  }
+  EXPECT_EQ(OpenFileCount(), filesBefore);
+}
+
+TEST_F(LoaderTest, SeveralTooLongLinesGiveOneReport) {
+  folder.WriteQuestion(2, 2, {Bytes(400), "A1", Bytes(1200), "A3"});
+  At(Training, 2, 2);
+  LoadQuestion();
+  EXPECT_EQ(Answers(2, 2), (std::vector<std::string>{"A1", "", "A3", "", ""}));
+  EXPECT_EQ(Device().messageBoxes.size(), 1u);
+}
+
+TEST_F(LoaderTest, PicturePathOrEmpty) {
+  folder.WriteQuestion(12, 3, {"Q", "A", "B"});
+  folder.WriteQuestion(12, 4, {"Q", "A", "B"});
+  folder.WritePicture(12, 3);
+  struct Case {
+    int question;
+    std::u16string picture;
+  };
+  const Case cases[] = {{3, Dir() + u"/Pic/12-3.gif"}, {4, u"EMPTY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    Scribble(12, c.question);
+    At(Training, 12, c.question);
+    LoadQuestion();
+    EXPECT_EQ(std::u16string(QuestionBank[12][c.question].picture), c.picture);
+  }
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
+TEST_F(LoaderTest, TitleFollowsTheMode) {
+  struct Case {
+    StudyMode mode;
+    int ticket, question, examIndex;
+    std::u16string title;
+  };
+  const Case cases[] = {{Training, 12, 3, 0, u"Билет 12-3"},
+                        {Training, 40, 20, 0, u"Билет 40-20"},
+                        {Exam, 9, 17, 5, u"Вопрос 5"},
+                        {Exam, 1, 2, 20, u"Вопрос 20"},
+                        {Idle, 3, 4, 0, u"Marvik"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.title));
+    folder.WriteQuestion(c.ticket, c.question, {"Q", "A", "B"});
+    At(c.mode, c.ticket, c.question, c.examIndex);
+    LoadQuestion();
+    EXPECT_EQ(Fake().Title(), c.title);
+  }
+}
+
+TEST_F(LoaderTest, RightSlotIsTheKeyInTrainingAndUntouchedOtherwise) {
+  struct Case {
+    StudyMode mode;
+    int ticket, question;
+    std::int32_t shuffle;
+    std::uint16_t before, after;
+  };
+  const Case cases[] = {{Training, 1, 1, 0, 0, 2}, {Training, 15, 1, 0, 1, 4},
+                        {Training, 33, 16, 0, 2, 5}, {Training, 40, 20, 0, 5, 3},
+                        {Exam, 33, 16, 0, 2, 2},    {Exam, 1, 1, 1, 4, 4},
+                        {Idle, 15, 1, 0, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.ticket) + "-" +
+                 std::to_string(c.question));
+    folder.WriteQuestion(c.ticket, c.question, {"Q", "A", "B", "C", "D", "E"});
+    Settings.nShuffle = c.shuffle;
+    StudyState.DataReady = 1;
+    RightSlot = c.before;
+    TheAnswerCursor.selected = 2;
+    At(c.mode, c.ticket, c.question, 1);
+    LoadQuestion();
+    EXPECT_EQ(RightSlot, c.after);
+    EXPECT_EQ(TheAnswerCursor.selected, 0);
+    EXPECT_EQ(Answers(c.ticket, c.question),
+              (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  }
+}
+
+TEST_F(LoaderTest, MissingQuestionFileClosesTheProgram) {
+  folder.WritePicture(2, 5);
+  Scribble(2, 5);
+  RightSlot = 3;
+  TheAnswerCursor.selected = 2;
+  At(Training, 2, 5);
+  LoadQuestion();
+
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  const MessageBoxRecord& box = Device().messageBoxes[0];
+  EXPECT_EQ(box.text, u"Не могу загрузить файл вопроса.Аварийный выход");
+  EXPECT_EQ(box.caption, u"Error");
+  EXPECT_EQ(box.type, MB_ICONINFORMATION);
+  EXPECT_EQ(Fake().sentToMain, std::vector<UINT>{WM_CLOSE});
+  const std::vector<std::string> expectedEvents = {
+      "title Билет 2-5", "message Не могу загрузить файл вопроса.Аварийный выход",
+      "send " + std::to_string(WM_CLOSE)};
+  EXPECT_EQ(Fake().events, expectedEvents);
+
+  const QuestionRecord& r = QuestionBank[2][5];
+  EXPECT_EQ(std::u16string(r.picture), Dir() + u"/Pic/2-5.gif");
+  EXPECT_STREQ(r.text, "old text");
+  EXPECT_EQ(Answers(2, 5), std::vector<std::string>(5, "old answer"));
+  EXPECT_EQ(r.ticket, 0);
+  EXPECT_EQ(RightSlot, 3);
+  EXPECT_EQ(TheAnswerCursor.selected, 2);
+}
+
+TEST_F(LoaderTest, PositionOutsideTheBankLoadsNothing) {
+  struct Case {
+    int ticket, question;
+  };
+  const Case cases[] = {{0, 0}, {0, 5}, {41, 1}, {1, 21}, {65535, 65535}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ticket) + "-" + std::to_string(c.question));
+    At(Training, c.ticket, c.question);
+    LoadQuestion();
+  }
+  EXPECT_TRUE(Fake().titles.empty());
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  EXPECT_TRUE(Fake().sentToMain.empty());
+  EXPECT_TRUE(AllZero(QuestionBank[0][0]));
+}
+
+// ---- Answer shuffling -------------------------------------------------------------------
+
+class ShuffleTest : public LoaderTest {
+ protected:
+  void SetUp() override {
+    LoaderTest::SetUp();
+    StudyState.DataReady = 1;
+    Settings.nShuffle = 1;
+  }
+  // Loads t-q in training with the generator seeded; the shuffled slots.
+  std::vector<std::string> Load(int t, int q, unsigned seed) {
+    crt::srand(seed);
+    At(Training, t, q);
+    LoadQuestion();
+    return Answers(t, q);
+  }
+};
+
+TEST_F(ShuffleTest, CountedAnswersTradePlacesAndRightSlotFollowsTheRightOne) {
+  struct Case {
+    const char* name;
+    int ticket, question;  // keys: 1-1 is 2, 1-3 is 3, 33-16 is 5
+    std::vector<std::string> file;
+    int counted;
+  };
+  const Case cases[] = {
+      {"two answers", 1, 1, {"A", "B"}, 2},
+      {"three answers", 1, 3, {"A", "B", "C"}, 3},
+      {"five answers", 33, 16, {"A", "B", "C", "D", "E"}, 5},
+      {"gap at slot 3", 1, 1, {"A", "B", "", "D"}, 2},
+      {"one answer only", 1, 1, {"A"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"Q"};
+    lines.insert(lines.end(), c.file.begin(), c.file.end());
+    folder.WriteQuestion(c.ticket, c.question, lines);
+    std::vector<std::string> inFileOrder = c.file;
+    inFileOrder.resize(5);
+    const std::string right = inFileOrder[KeyOf(c.ticket, c.question) - 1];
+    std::vector<std::string> counted(inFileOrder.begin(), inFileOrder.begin() + c.counted);
+    std::sort(counted.begin(), counted.end());
+
+    std::set<int> rightSlots;
+    std::set<int> slotsOfFirst;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+      const std::vector<std::string> slots = Load(c.ticket, c.question, seed);
+      std::vector<std::string> moved(slots.begin(), slots.begin() + c.counted);
+      std::sort(moved.begin(), moved.end());
+      ASSERT_EQ(moved, counted) << "seed " << seed;
+      for (int k = c.counted; k < 5; ++k) ASSERT_EQ(slots[k], inFileOrder[k]) << "seed " << seed;
+      ASSERT_GE(RightSlot, 1);
+      ASSERT_LE(RightSlot, c.counted);
+      ASSERT_EQ(slots[RightSlot - 1], right) << "seed " << seed;
+      rightSlots.insert(RightSlot);
+      slotsOfFirst.insert(static_cast<int>(
+          std::find(slots.begin(), slots.end(), inFileOrder[0]) - slots.begin()));
+    }
+    EXPECT_EQ(rightSlots.size(), static_cast<std::size_t>(c.counted));
+    EXPECT_EQ(slotsOfFirst.size(), static_cast<std::size_t>(c.counted));
+  }
+}
+
+TEST_F(ShuffleTest, SeededOrderFromTheHandheldGenerator) {
+  // Seed 1 gives 41, 18467, 6334, 26500, 19169, 15724, 11478: modulo 3 that is
+  // slot 3 for A, then 3 (taken) and 2 for B, then 2, 3, 2 (taken) and 1 for C.
+  folder.WriteQuestion(1, 3, {"Q", "A", "B", "C"});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);  // a second load starts again from the file order
+    EXPECT_EQ(Load(1, 3, 1), (std::vector<std::string>{"C", "B", "A", "", ""}));
+    EXPECT_EQ(RightSlot, 1);  // the key of 1-3 is 3: answer C
+  }
+}
+
+TEST_F(ShuffleTest, SeededOrderOfFiveAnswers) {
+  // Seed 1, modulo 5: 1, 2, 4, 0 place A..D in slots 2, 3, 5, 1; E then
+  // draws 4, 4 (taken) and 3, slot 4.
+  folder.WriteQuestion(33, 16, {"Q", "A", "B", "C", "D", "E"});
+  EXPECT_EQ(Load(33, 16, 1), (std::vector<std::string>{"D", "A", "B", "E", "C"}));
+  EXPECT_EQ(RightSlot, 4);  // the key of 33-16 is 5: answer E
+}
+
+TEST_F(ShuffleTest, EveryOrderOfThreeAnswersComesUp) {
+  folder.WriteQuestion(1, 3, {"Q", "A", "B", "C"});
+  crt::srand(7);
+  At(Training, 1, 3);
+  std::set<std::vector<std::string>> orders;
+  for (int i = 0; i < 300; ++i) {
+    LoadQuestion();
+    const std::vector<std::string> slots = Answers(1, 3);
+    orders.emplace(slots.begin(), slots.begin() + 3);
+    ASSERT_EQ(slots[RightSlot - 1], "C");
+  }
+  EXPECT_EQ(orders.size(), 6u);
+}
+
+TEST_F(ShuffleTest, KeyBeyondTheCountedAnswersKeepsItsSlot) {
+  struct Case {
+    const char* name;
+    int ticket, question;  // keys: 1-3 is 3, 15-1 is 4
+    std::vector<std::string> file;
+    std::uint16_t right;
+  };
+  const Case cases[] = {{"key 3 of two answers", 1, 3, {"A", "B"}, 3},
+                        {"key 4 behind a gap", 15, 1, {"A", "B", "", "D"}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"Q"};
+    lines.insert(lines.end(), c.file.begin(), c.file.end());
+    folder.WriteQuestion(c.ticket, c.question, lines);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      RightSlot = 0;
+      const std::vector<std::string> slots = Load(c.ticket, c.question, seed);
+      ASSERT_EQ(RightSlot, c.right) << "seed " << seed;
+      std::vector<std::string> expected = c.file;
+      expected.resize(5);
+      EXPECT_EQ(slots[c.right - 1], expected[c.right - 1]);
+    }
+  }
+}
+
+TEST_F(ShuffleTest, ExamQuestionsKeepTheirFileOrder) {
+  folder.WriteQuestion(33, 16, {"Q", "A", "B", "C", "D", "E"});
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    crt::srand(seed);
+    RightSlot = 0;
+    At(Exam, 33, 16, 3);
+    LoadQuestion();
+    ASSERT_EQ(Answers(33, 16), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    ASSERT_EQ(RightSlot, 0);
+  }
+}
+
+TEST_F(ShuffleTest, ShufflingRunsOnlyOnAQuestionThatCanBeAnswered) {
+  struct Case {
+    const char* name;
+    StudyMode mode;
+    std::int32_t dataReady;
+    bool answered, shuffles;
+  };
+  const Case cases[] = {{"before start-up ends", Training, 0, false, false},
+                        {"title screen", Idle, 1, false, false},
+                        {"answered exam entry", Exam, 1, true, false},
+                        {"open exam entry", Exam, 1, false, true},
+                        {"training", Training, 1, false, true}};
+  folder.WriteQuestion(33, 16, {"Q", "A", "B", "C", "D", "E"});
+  const std::vector<std::string> fileOrder = {"A", "B", "C", "D", "E"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool moved = false;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      Settings.nShuffle = 0;
+      At(Idle, 33, 16);
+      LoadQuestion();  // file order
+      StudyState.DataReady = c.dataReady;
+      At(c.mode, 33, 16, 2);
+      ExamSheet[2].answered = c.answered;
+      RightSlot = 0;
+      crt::srand(seed);
+      ShuffleAnswers();
+      if (Answers(33, 16) != fileOrder) moved = true;
+      if (!c.shuffles) {
+        ASSERT_EQ(RightSlot, 0);
+      }
+    }
+    EXPECT_EQ(moved, c.shuffles);
+  }
+}
+
+}  // namespace
