@@ -1,0 +1,518 @@
+// Drawing as the handheld's GDI does it, on QImage: device contexts (window DCs
+// draw into the main window's screen image and show it at once; memory DCs draw
+// into their selected bitmap), pens, brushes, bitmaps, rectangles, lines, block
+// copies and the stretch copy, and the loading of picture files.
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/qt/gdi_objects.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+
+namespace {
+
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int PS_NULL = 5;
+constexpr int LargestBitmapSide = 16384;
+
+// Handles are checked before use: a stale or foreign one does nothing.
+std::unordered_set<const GdiObject*>& Objects() {
+  static auto* set = new std::unordered_set<const GdiObject*>;
+  return *set;
+}
+std::unordered_set<const DeviceContext*>& Contexts() {
+  static auto* set = new std::unordered_set<const DeviceContext*>;
+  return *set;
+}
+
+GdiObject* NewObject(GdiObject::Kind kind) {
+  auto* object = new GdiObject;
+  object->kind = kind;
+  Objects().insert(object);
+  return object;
+}
+
+void FreeObject(GdiObject* object) {
+  Objects().erase(object);
+  delete object;
+}
+
+struct StockObjects {
+  GdiObject* whiteBrush;
+  GdiObject* ltgrayBrush;
+  GdiObject* grayBrush;
+  GdiObject* dkgrayBrush;
+  GdiObject* blackBrush;
+  GdiObject* nullBrush;
+  GdiObject* whitePen;
+  GdiObject* blackPen;
+  GdiObject* nullPen;
+  GdiObject* systemFont;
+  GdiObject* defaultBitmap;  // the 1 x 1 bitmap a new memory DC holds
+};
+
+GdiObject* MakeStock(GdiObject::Kind kind, COLORREF color, bool invisible = false) {
+  GdiObject* object = NewObject(kind);
+  object->stock = true;
+  object->color = color;
+  object->invisible = invisible;
+  return object;
+}
+
+const StockObjects& Stock() {
+  static const StockObjects* stock = [] {
+    auto* s = new StockObjects;
+    s->whiteBrush = MakeStock(GdiObject::Kind::Brush, 0x00FFFFFF);
+    s->ltgrayBrush = MakeStock(GdiObject::Kind::Brush, 0x00C0C0C0);
+    s->grayBrush = MakeStock(GdiObject::Kind::Brush, 0x00808080);
+    s->dkgrayBrush = MakeStock(GdiObject::Kind::Brush, 0x00404040);
+    s->blackBrush = MakeStock(GdiObject::Kind::Brush, 0x00000000);
+    s->nullBrush = MakeStock(GdiObject::Kind::Brush, 0, true);
+    s->whitePen = MakeStock(GdiObject::Kind::Pen, 0x00FFFFFF);
+    s->blackPen = MakeStock(GdiObject::Kind::Pen, 0x00000000);
+    s->nullPen = MakeStock(GdiObject::Kind::Pen, 0, true);
+    s->systemFont = MakeStock(GdiObject::Kind::Font, 0);
+    s->systemFont->font = SystemLogFont();
+    s->defaultBitmap = MakeStock(GdiObject::Kind::Bitmap, 0);
+    s->defaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
+    s->defaultBitmap->image.fill(Qt::black);
+    return s;
+  }();
+  return *stock;
+}
+
+void Hold(GdiObject* object) {
+  if (object) ++object->selections;
+}
+
+void LetGo(GdiObject* object) {
+  if (!object) return;
+  if (object->selections > 0) --object->selections;
+  if (object->deletePending && object->selections == 0 && !object->stock) FreeObject(object);
+}
+
+DeviceContext* NewContext(DeviceContext::Kind kind, HWND window) {
+  const StockObjects& stock = Stock();
+  auto* dc = new DeviceContext;
+  dc->kind = kind;
+  dc->window = window;
+  dc->pen = stock.blackPen;
+  dc->brush = stock.whiteBrush;
+  dc->font = stock.systemFont;
+  dc->bitmap = kind == DeviceContext::Kind::Memory ? stock.defaultBitmap : nullptr;
+  Hold(dc->pen);
+  Hold(dc->brush);
+  Hold(dc->font);
+  Hold(dc->bitmap);
+  Contexts().insert(dc);
+  return dc;
+}
+
+void FreeContext(DeviceContext* dc) {
+  Contexts().erase(dc);
+  LetGo(dc->pen);
+  LetGo(dc->brush);
+  LetGo(dc->font);
+  LetGo(dc->bitmap);
+  delete dc;
+}
+
+// A copy of the part of src inside the source rectangle, and that rectangle
+// clipped to the image; empty when nothing of it lies on the image.
+QRect ClipToImage(const QImage& image, const QRect& r) { return r.intersected(image.rect()); }
+
+void PlotPixel(QImage& image, int x, int y, QRgb color, int width) {
+  if (width <= 1) {
+    if (image.valid(x, y)) image.setPixel(x, y, color);
+    return;
+  }
+  const int half = width / 2;
+  for (int dy = 0; dy < width; ++dy)
+    for (int dx = 0; dx < width; ++dx)
+      if (image.valid(x - half + dx, y - half + dy))
+        image.setPixel(x - half + dx, y - half + dy, color);
+}
+
+// The image with its pixels in the platform's one format.
+QImage OnWhite(const QImage& image) {
+  QImage out(image.size(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  p.drawImage(0, 0, image);
+  return out;
+}
+
+}  // namespace
+
+// ---- Internal ---------------------------------------------------------------------
+
+bool IsLiveDC(HDC dc) { return dc && Contexts().count(dc); }
+bool IsLiveObject(HGDIOBJ object) { return object && Objects().count(object); }
+
+DrawTarget TargetOf(HDC dc) {
+  DrawTarget target;
+  if (!IsLiveDC(dc)) return target;
+  if (dc->kind == DeviceContext::Kind::Memory) {
+    if (dc->bitmap) target.image = &dc->bitmap->image;
+    return target;
+  }
+  if (MainWindowWidget* widget = MainWidgetOf(dc->window)) {
+    target.image = &widget->Screen();
+    target.present = widget;
+  }
+  return target;
+}
+
+void DrawTarget::Show(const QRect& r) const {
+  if (present) present->Present(r);
+}
+
+QImage ImageOfGdiObject(HGDIOBJ object) {
+  if (!IsLiveObject(object)) return QImage();
+  if (object->kind != GdiObject::Kind::Bitmap && object->kind != GdiObject::Kind::Icon)
+    return QImage();
+  return object->image;
+}
+
+HBITMAP BitmapFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  GdiObject* bitmap = NewObject(GdiObject::Kind::Bitmap);
+  bitmap->image = image.hasAlphaChannel() ? OnWhite(image)
+                                          : image.convertToFormat(QImage::Format_RGB32);
+  return bitmap;
+}
+
+HICON IconFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  GdiObject* icon = NewObject(GdiObject::Kind::Icon);
+  icon->image = image.convertToFormat(QImage::Format_ARGB32);
+  return icon;
+}
+
+// ---- Device contexts -------------------------------------------------------------
+
+HDC GetDC(HWND window) {
+  EnsureApplication();
+  return NewContext(DeviceContext::Kind::Window, window);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  if (!IsLiveDC(dc) || dc->kind != DeviceContext::Kind::Window) return 0;
+  FreeContext(dc);
+  return 1;
+}
+
+HDC CreateCompatibleDC(HDC) {
+  EnsureApplication();
+  return NewContext(DeviceContext::Kind::Memory, nullptr);
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (!IsLiveDC(dc)) return FALSE;
+  FreeContext(dc);
+  return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+  if (width < 0 || height < 0 || width > LargestBitmapSide || height > LargestBitmapSide)
+    return nullptr;
+  if (width == 0 || height == 0) width = height = 1;
+  GdiObject* bitmap = NewObject(GdiObject::Kind::Bitmap);
+  bitmap->image = QImage(width, height, QImage::Format_RGB32);
+  if (bitmap->image.isNull()) {
+    FreeObject(bitmap);
+    return nullptr;
+  }
+  bitmap->image.fill(Qt::white);
+  return bitmap;
+}
+
+// ---- Objects ----------------------------------------------------------------------
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (!IsLiveDC(dc) || !IsLiveObject(object) || object->deletePending) return nullptr;
+  GdiObject** slot = nullptr;
+  switch (object->kind) {
+    case GdiObject::Kind::Pen:
+      slot = &dc->pen;
+      break;
+    case GdiObject::Kind::Brush:
+      slot = &dc->brush;
+      break;
+    case GdiObject::Kind::Font:
+      slot = &dc->font;
+      break;
+    case GdiObject::Kind::Bitmap:
+      // A bitmap goes into one memory DC at a time.
+      if (dc->kind != DeviceContext::Kind::Memory) return nullptr;
+      if (object != dc->bitmap && !object->stock && object->selections > 0) return nullptr;
+      slot = &dc->bitmap;
+      break;
+    case GdiObject::Kind::Icon:
+      return nullptr;
+  }
+  GdiObject* previous = *slot;
+  if (previous == object) return previous;
+  *slot = object;
+  Hold(object);
+  // The previous one may be freed now if it was deleted while selected; the
+  // caller gets its handle back all the same, as from the device.
+  const bool stillThere = previous && !(previous->deletePending && previous->selections == 1);
+  LetGo(previous);
+  return stillThere ? previous : nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (!IsLiveObject(object)) return FALSE;
+  if (object->stock) return TRUE;
+  if (object->selections > 0) {
+    object->deletePending = true;
+    return TRUE;
+  }
+  FreeObject(object);
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int which) {
+  const StockObjects& s = Stock();
+  switch (which) {
+    case WHITE_BRUSH:
+      return s.whiteBrush;
+    case LTGRAY_BRUSH:
+      return s.ltgrayBrush;
+    case GRAY_BRUSH:
+      return s.grayBrush;
+    case DKGRAY_BRUSH:
+      return s.dkgrayBrush;
+    case BLACK_BRUSH:
+      return s.blackBrush;
+    case NULL_BRUSH:
+      return s.nullBrush;
+    case WHITE_PEN:
+      return s.whitePen;
+    case BLACK_PEN:
+      return s.blackPen;
+    case NULL_PEN:
+      return s.nullPen;
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT:
+      return s.systemFont;
+    default:
+      return nullptr;
+  }
+}
+
+int GetObjectW(HGDIOBJ object, int size, void* out) {
+  if (!IsLiveObject(object)) return 0;
+  switch (object->kind) {
+    case GdiObject::Kind::Font:
+      if (!out) return sizeof(LOGFONTW);
+      if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+      std::memcpy(out, &object->font, sizeof(LOGFONTW));
+      return sizeof(LOGFONTW);
+    case GdiObject::Kind::Bitmap: {
+      if (!out) return sizeof(BITMAP);
+      if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+      BITMAP bm{};
+      bm.bmType = 0;
+      bm.bmWidth = object->image.width();
+      bm.bmHeight = object->image.height();
+      bm.bmWidthBytes = object->image.width() * 4;
+      bm.bmPlanes = 1;
+      bm.bmBitsPixel = 32;
+      bm.bmBits = nullptr;
+      std::memcpy(out, &bm, sizeof bm);
+      return sizeof(BITMAP);
+    }
+    default:
+      return 0;
+  }
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  GdiObject* pen = NewObject(GdiObject::Kind::Pen);
+  pen->color = color & 0x00FFFFFF;
+  pen->width = std::max(1, width);
+  pen->invisible = style == PS_NULL;
+  return pen;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  GdiObject* brush = NewObject(GdiObject::Kind::Brush);
+  brush->color = color & 0x00FFFFFF;
+  return brush;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  if (!font) return nullptr;
+  GdiObject* object = NewObject(GdiObject::Kind::Font);
+  object->font = *font;
+  object->font.lfFaceName[31] = 0;
+  return object;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  if (!IsLiveDC(dc)) return CLR_INVALID;
+  const COLORREF previous = dc->backgroundColor;
+  dc->backgroundColor = color & 0x00FFFFFF;
+  return previous;
+}
+
+COLORREF GetBkColor(HDC dc) { return IsLiveDC(dc) ? dc->backgroundColor : CLR_INVALID; }
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  if (!IsLiveDC(dc)) return CLR_INVALID;
+  const COLORREF previous = dc->textColor;
+  dc->textColor = color & 0x00FFFFFF;
+  return previous;
+}
+
+// ---- Shapes ------------------------------------------------------------------------
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDC(dc)) return FALSE;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  DrawTarget target = TargetOf(dc);
+  if (!target || right - left < 1 || bottom - top < 1) return TRUE;
+  QImage& image = *target.image;
+  const GdiObject* pen = dc->pen;
+  const GdiObject* brush = dc->brush;
+  const int line = pen->invisible ? 0 : pen->width;
+  QPainter p(&image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect outer(left, top, right - left, bottom - top);
+  if (!brush->invisible) {
+    // Without a pen the area is one pixel smaller each way, as on the device.
+    const QRect inside = line ? outer.adjusted(line, line, -line, -line)
+                              : outer.adjusted(0, 0, -1, -1);
+    if (!inside.isEmpty()) p.fillRect(inside, QColor::fromRgb(RgbOf(brush->color)));
+  }
+  if (line) {
+    const QColor color = QColor::fromRgb(RgbOf(pen->color));
+    const int w = outer.width(), h = outer.height();
+    p.fillRect(QRect(left, top, w, std::min(line, h)), color);
+    p.fillRect(QRect(left, bottom - std::min(line, h), w, std::min(line, h)), color);
+    p.fillRect(QRect(left, top, std::min(line, w), h), color);
+    p.fillRect(QRect(right - std::min(line, w), top, std::min(line, w), h), color);
+  }
+  p.end();
+  target.Show(outer);
+  return TRUE;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+  if (!IsLiveDC(dc)) return FALSE;
+  if (previous) *previous = POINT{dc->position.x(), dc->position.y()};
+  dc->position = QPoint(x, y);
+  return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+  if (!IsLiveDC(dc)) return FALSE;
+  const QPoint from = dc->position;
+  dc->position = QPoint(x, y);
+  DrawTarget target = TargetOf(dc);
+  const GdiObject* pen = dc->pen;
+  if (!target || pen->invisible) return TRUE;
+  // Bresenham from the current point up to, not including, the end point.
+  QImage& image = *target.image;
+  const QRgb color = RgbOf(pen->color);
+  int x0 = from.x(), y0 = from.y();
+  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+  int err = dx + dy;
+  while (x0 != x || y0 != y) {
+    PlotPixel(image, x0, y0, color, pen->width);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+  const int grow = pen->width;
+  target.Show(QRect(from, QPoint(x, y)).normalized().adjusted(-grow, -grow, grow, grow));
+  return TRUE;
+}
+
+// ---- Block copies ----------------------------------------------------------------
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) {
+  if (!IsLiveDC(dst) || !IsLiveDC(src) || rop != SRCCOPY) return FALSE;
+  DrawTarget to = TargetOf(dst);
+  DrawTarget from = TargetOf(src);
+  if (!to || !from || width <= 0 || height <= 0) return TRUE;
+  const QRect wanted(sx, sy, width, height);
+  const QRect part = ClipToImage(*from.image, wanted);
+  if (part.isEmpty()) return TRUE;
+  const QImage pixels = from.image->copy(part);  // the two may be one image
+  const QPoint at(x + part.x() - sx, y + part.y() - sy);
+  QPainter p(to.image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(at, pixels);
+  p.end();
+  to.Show(QRect(at, part.size()));
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int sw,
+                int sh, DWORD rop) {
+  if (!IsLiveDC(dst) || !IsLiveDC(src) || rop != SRCCOPY) return FALSE;
+  DrawTarget to = TargetOf(dst);
+  DrawTarget from = TargetOf(src);
+  if (!to || !from || width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
+  // Negative extents mirror the picture.
+  bool mirrorX = (width < 0) != (sw < 0);
+  bool mirrorY = (height < 0) != (sh < 0);
+  if (width < 0) x += width, width = -width;
+  if (height < 0) y += height, height = -height;
+  if (sw < 0) sx += sw, sw = -sw;
+  if (sh < 0) sy += sh, sh = -sh;
+  if (width > LargestBitmapSide || height > LargestBitmapSide) return FALSE;
+  // The source rectangle is clipped to the bitmap; what is left of it fills the
+  // whole destination rectangle.
+  const QRect part = ClipToImage(*from.image, QRect(sx, sy, sw, sh));
+  if (part.isEmpty()) return TRUE;
+  QImage pixels = from.image->copy(part).scaled(width, height, Qt::IgnoreAspectRatio,
+                                                Qt::FastTransformation);
+  if (mirrorX || mirrorY) pixels = pixels.mirrored(mirrorX, mirrorY);
+  QPainter p(to.image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(x, y), pixels);
+  p.end();
+  to.Show(QRect(x, y, width, height));
+  return TRUE;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  DrawTarget target = TargetOf(dc);
+  if (!target || !target.image->valid(x, y)) return CLR_INVALID;
+  return ColorRefOf(target.image->pixel(x, y));
+}
+
+// ---- Picture files -------------------------------------------------------------------
+
+HBITMAP SHLoadImageFile(const WCHAR* path) {
+  if (!path || !*path) return nullptr;
+  EnsureApplication();
+  QImageReader reader(QStringOfWide(path));
+  reader.setDecideFormatFromContent(true);
+  const QImage image = reader.read();
+  if (image.isNull()) return nullptr;
+  // Transparent parts of a picture show the white screen behind it.
+  return BitmapFromImage(image);
+}

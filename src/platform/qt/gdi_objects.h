@@ -1,0 +1,55 @@
+// Inside the Qt platform: drawing objects and device contexts.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include "platform/win.h"
+
+class MainWindowWidget;
+
+struct GdiObject {
+  enum class Kind { Pen, Brush, Font, Bitmap, Icon };
+  Kind kind = Kind::Pen;
+  bool stock = false;       // never deleted
+  int selections = 0;       // device contexts holding it
+  bool deletePending = false;  // deleted while selected: freed when let go
+  COLORREF color = 0;       // pen, brush
+  int width = 1;            // pen
+  bool invisible = false;   // NULL_BRUSH, PS_NULL
+  LOGFONTW font{};          // font
+  QImage image;             // bitmap (RGB32), icon (ARGB32)
+};
+
+struct DeviceContext {
+  enum class Kind { Window, Memory };
+  Kind kind = Kind::Memory;
+  HWND window = nullptr;  // window DC: draws into that window's screen image
+  GdiObject* bitmap = nullptr;
+  GdiObject* pen = nullptr;
+  GdiObject* brush = nullptr;
+  GdiObject* font = nullptr;
+  COLORREF textColor = 0x00000000;
+  COLORREF backgroundColor = 0x00FFFFFF;
+  QPoint position;
+};
+
+// Where a device context draws: the image, and for a window DC the widget that
+// presents it at once. No image when the DC draws nowhere (a destroyed window).
+struct DrawTarget {
+  QImage* image = nullptr;
+  MainWindowWidget* present = nullptr;
+  explicit operator bool() const { return image && !image->isNull(); }
+  void Show(const QRect& r) const;
+};
+
+bool IsLiveDC(HDC dc);
+bool IsLiveObject(HGDIOBJ object);
+DrawTarget TargetOf(HDC dc);
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+inline QRgb RgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF ColorRefOf(QRgb c) {
+  return RGB(static_cast<BYTE>(qRed(c)), static_cast<BYTE>(qGreen(c)), static_cast<BYTE>(qBlue(c)));
+}

@@ -1,0 +1,237 @@
+// Fonts and text drawing. One fixed font plays the device's system font, so the
+// layout is the same wherever the program runs: DejaVu Sans with 16-pixel cells,
+// bold. A font's line spacing is its cell height, whatever the font file's own
+// metrics say, so measured heights are exact multiples of it.
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/gdi_objects.h"
+#include "platform/qt/platform_qt.h"
+
+namespace {
+
+const QString DefaultFace = QStringLiteral("DejaVu Sans");
+// DejaVu Sans: ascent + descent = 2384 of 2048 units to the em.
+constexpr double CellPerEm = 2384.0 / 2048.0;
+
+bool FaceInstalled(const QString& face) {
+  static QSet<QString>* families = nullptr;
+  if (!families) {
+    families = new QSet<QString>;
+    for (const QString& f : QFontDatabase::families()) families->insert(f.toLower());
+  }
+  return families->contains(face.toLower());
+}
+
+// Without DT_NOPREFIX an ampersand marks the next character ("&&" is one "&").
+QString WithoutPrefixMarks(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&') {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Hard lines: CR LF, LF and CR each end one; a break at the very end adds no
+// empty line after it.
+QStringList HardLines(const QString& text) {
+  QStringList lines;
+  QString current;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      lines << current;
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  if (!current.isEmpty() || lines.isEmpty()) lines << current;
+  return lines;
+}
+
+// The longest start of text (at least one character, never half a surrogate
+// pair) that fits width.
+qsizetype FittingPrefix(const QString& text, const QFontMetrics& metrics, int width) {
+  qsizetype fit = 0;
+  for (qsizetype n = 1; n <= text.size(); ++n) {
+    if (n < text.size() && text[n - 1].isHighSurrogate()) continue;
+    if (metrics.horizontalAdvance(text.left(n)) > width) break;
+    fit = n;
+  }
+  if (fit == 0) fit = text.size() > 1 && text[0].isHighSurrogate() ? 2 : 1;
+  return std::min(fit, text.size());
+}
+
+// Word wrap of one hard line: breaks at blanks (the blanks at a break vanish),
+// a word wider than the whole width is broken where it has to be.
+void WrapLine(const QString& line, const QFontMetrics& metrics, int width, QStringList* out) {
+  struct Word {
+    QString blanks, text;
+  };
+  std::vector<Word> words;
+  QString blanks;
+  QString text;
+  for (const QChar c : line) {
+    if (c == u' ') {
+      if (!text.isEmpty()) {
+        words.push_back({blanks, text});
+        blanks.clear();
+        text.clear();
+      }
+      blanks += c;
+    } else {
+      text += c;
+    }
+  }
+  if (!text.isEmpty()) words.push_back({blanks, text});  // trailing blanks do not count
+
+  QString current;
+  bool firstLine = true;
+  auto push = [&](const QString& l) {
+    *out << l;
+    firstLine = false;
+  };
+  for (const Word& word : words) {
+    QString candidate;
+    if (current.isEmpty()) {
+      candidate = (firstLine ? word.blanks : QString()) + word.text;
+    } else {
+      candidate = current + word.blanks + word.text;
+    }
+    if (metrics.horizontalAdvance(candidate) <= width) {
+      current = candidate;
+      continue;
+    }
+    if (!current.isEmpty()) {
+      push(current);
+      current.clear();
+      candidate = word.text;
+      if (metrics.horizontalAdvance(candidate) <= width) {
+        current = candidate;
+        continue;
+      }
+    }
+    QString rest = candidate;
+    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
+      const qsizetype n = FittingPrefix(rest, metrics, width);
+      if (n >= rest.size()) break;
+      push(rest.left(n));
+      rest = rest.mid(n);
+    }
+    current = rest;
+  }
+  if (!current.isEmpty() || words.empty() || firstLine) push(current);
+}
+
+}  // namespace
+
+const LOGFONTW& SystemLogFont() {
+  static const LOGFONTW font = [] {
+    LOGFONTW f{};
+    f.lfHeight = 16;
+    f.lfWeight = 700;
+    f.lfCharSet = 0;
+    const char16_t face[] = u"DejaVu Sans";
+    std::copy(std::begin(face), std::end(face), f.lfFaceName);
+    return f;
+  }();
+  return font;
+}
+
+int CellHeightOfLogFont(const LOGFONTW& font) {
+  if (font.lfHeight > 0) return font.lfHeight;
+  if (font.lfHeight < 0) return static_cast<int>(std::ceil(-font.lfHeight * CellPerEm));
+  return SystemLogFont().lfHeight;
+}
+
+QFont FontOfLogFont(const LOGFONTW& font) {
+  EnsureApplication();
+  const int cell = CellHeightOfLogFont(font);
+  const int pixels = font.lfHeight < 0 ? -font.lfHeight
+                                       : std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
+  std::size_t n = 0;
+  while (n < 32 && font.lfFaceName[n]) ++n;
+  QString face = QString::fromUtf16(font.lfFaceName, static_cast<qsizetype>(n));
+  if (face.isEmpty() || !FaceInstalled(face)) face = DefaultFace;
+  QFont f(face);
+  f.setPixelSize(pixels);
+  const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(font.lfWeight, 100, 900);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setItalic(font.lfItalic != 0);
+  f.setUnderline(font.lfUnderline != 0);
+  f.setStrikeOut(font.lfStrikeOut != 0);
+  // The same rendering whatever the desktop's font settings are.
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  return f;
+}
+
+int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
+  if (!IsLiveDC(dc) || !text || !rect) return 0;
+  QString s = length < 0 ? QString::fromUtf16(text)
+                         : QString::fromUtf16(text, static_cast<qsizetype>(length));
+  if (!(format & DT_NOPREFIX)) s = WithoutPrefixMarks(s);
+
+  const LOGFONTW& selected = dc->font ? dc->font->font : SystemLogFont();
+  // DT_INTERNAL: the layout follows the system font whatever font is selected.
+  const LOGFONTW& layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
+  const QFontMetrics metrics(FontOfLogFont(layoutFont));
+  const int lineHeight = CellHeightOfLogFont(layoutFont);
+  const int width = rect->right - rect->left;
+
+  QStringList lines;
+  for (const QString& hard : HardLines(s)) {
+    if (format & DT_WORDBREAK) {
+      WrapLine(hard, metrics, width, &lines);
+    } else {
+      lines << hard;
+    }
+  }
+  const int height = static_cast<int>(lines.size()) * lineHeight;
+
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+
+  DrawTarget target = TargetOf(dc);
+  if (!target) return height;
+  const QRect box(rect->left, rect->top, width, rect->bottom - rect->top);
+  if (box.isEmpty()) return height;
+  const QFont drawFont = FontOfLogFont(selected);
+  const QFontMetrics drawMetrics(drawFont);
+  QPainter p(target.image);
+  p.setClipRect(box);
+  p.setFont(drawFont);
+  p.setPen(QColor::fromRgb(RgbOf(dc->textColor)));
+  const QColor background = QColor::fromRgb(RgbOf(dc->backgroundColor));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const int top = rect->top + static_cast<int>(i) * lineHeight;
+    if (top >= box.bottom() + 1) break;
+    const int lineWidth = metrics.horizontalAdvance(lines[i]);
+    const int left = (format & DT_CENTER) ? rect->left + (width - lineWidth) / 2 : rect->left;
+    // Opaque background: the text's cells are painted in the DC's background colour.
+    p.fillRect(QRect(left, top, lineWidth, lineHeight), background);
+    p.drawText(QPoint(left, top + drawMetrics.ascent()), lines[i]);
+  }
+  p.end();
+  target.Show(box);
+  return height;
+}

@@ -1,0 +1,211 @@
+// The main window's widget: presents the screen image, turns key releases and
+// left-button releases into the window's messages, and a close request into
+// WM_CLOSE (the program decides whether the window goes).
+#include "platform/qt/main_window_widget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/qt/platform_qt.h"
+
+namespace {
+
+constexpr LPARAM KeyUpFlags = static_cast<LPARAM>(0xC0000001u);  // previous state down, released
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+
+// Cyrillic letters of the standard Russian layout stand for the virtual key of
+// their position, as the device's keyboard driver reports them.
+struct CyrillicKey {
+  char16_t letter;
+  int key;
+};
+constexpr CyrillicKey CyrillicKeys[] = {
+    {u'Й', 'Q'}, {u'Ц', 'W'}, {u'У', 'E'}, {u'К', 'R'}, {u'Е', 'T'}, {u'Н', 'Y'},
+    {u'Г', 'U'}, {u'Ш', 'I'}, {u'Щ', 'O'}, {u'З', 'P'}, {u'Ф', 'A'}, {u'Ы', 'S'},
+    {u'В', 'D'}, {u'А', 'F'}, {u'П', 'G'}, {u'Р', 'H'}, {u'О', 'J'}, {u'Л', 'K'},
+    {u'Д', 'L'}, {u'Я', 'Z'}, {u'Ч', 'X'}, {u'С', 'C'}, {u'М', 'V'}, {u'И', 'B'},
+    {u'Т', 'N'}, {u'Ь', 'M'},
+};
+
+struct NamedKey {
+  int qt;
+  int vk;
+};
+constexpr NamedKey NamedKeys[] = {
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},
+    {Qt::Key_Return, 0x0D},    {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},
+    {Qt::Key_Control, 0x11},   {Qt::Key_Alt, 0x12},       {Qt::Key_Pause, 0x13},
+    {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},    {Qt::Key_Space, 0x20},
+    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},
+    {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},
+    {Qt::Key_Right, 0x27},     {Qt::Key_Down, 0x28},      {Qt::Key_Select, 0x29},
+    {Qt::Key_Print, 0x2A},     {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},
+    {Qt::Key_Help, 0x2F},      {Qt::Key_Menu, 0x5D},      {Qt::Key_Asterisk, 0x6A},
+    {Qt::Key_Plus, 0xBB},      {Qt::Key_Comma, 0xBC},     {Qt::Key_Minus, 0xBD},
+    {Qt::Key_Period, 0xBE},    {Qt::Key_Slash, 0xBF},     {Qt::Key_Semicolon, 0xBA},
+    {Qt::Key_Equal, 0xBB},
+};
+
+}  // namespace
+
+int VirtualKeyOf(int qtKey, bool keypad) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+    return keypad ? 0x60 + (qtKey - Qt::Key_0) : '0' + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
+  for (const NamedKey& k : NamedKeys)
+    if (k.qt == qtKey) return k.vk;
+  const QChar upper = QChar(static_cast<char16_t>(qtKey)).toUpper();
+  for (const CyrillicKey& k : CyrillicKeys)
+    if (upper.unicode() == k.letter) return k.key;
+  return 0;
+}
+
+MainWindowWidget::MainWindowWidget(HWND window) : QWidget(nullptr), window_(window) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(false);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+int MainWindowWidget::BarHeight() const {
+  return bar_ && !bar_->isHidden() ? bar_->height() : 0;
+}
+
+QSize MainWindowWidget::ClientSize() const {
+  return QSize(width(), std::max(0, height() - BarHeight()));
+}
+
+QImage& MainWindowWidget::Screen() {
+  const QSize size = ClientSize();
+  if (screen_.size() != size) {
+    QImage next(size, QImage::Format_RGB32);
+    next.fill(Qt::white);
+    if (!screen_.isNull() && !next.isNull()) {
+      QPainter p(&next);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, screen_);
+    }
+    screen_ = std::move(next);
+  }
+  return screen_;
+}
+
+void MainWindowWidget::Present(const QRect& r) {
+  if (!isVisible()) return;
+  const QRect area = r.intersected(QRect(QPoint(0, 0), ClientSize()));
+  if (!area.isEmpty()) repaint(area);
+}
+
+void MainWindowWidget::SetBar(QWidget* bar) {
+  const QSize client = ClientSize();
+  bar_ = bar;
+  SetClientSize(client);
+  LayoutBar();
+}
+
+void MainWindowWidget::SetClientSize(QSize size) {
+  resize(std::max(0, size.width()), std::max(0, size.height()) + BarHeight());
+  LayoutBar();
+  FollowClientSize();
+}
+
+void MainWindowWidget::LayoutBar() {
+  if (!bar_) return;
+  const int h = bar_->height();
+  bar_->setGeometry(0, std::max(0, height() - h), width(), h);
+}
+
+void MainWindowWidget::FollowClientSize() {
+  const QSize size = ClientSize();
+  if (size == lastClientSize_) return;
+  lastClientSize_ = size;
+  Screen();
+  if (!window_) return;
+  // CS_HREDRAW | CS_VREDRAW: a new size asks for a whole new picture.
+  SendMessageW(window_, WM_SIZE, 0,
+               MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+  if (window_ == CurrentMainWindow()) RequestMainWindowPaint();
+}
+
+void MainWindowWidget::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QImage& image = Screen();
+  const QRegion outside = QRegion(event->rect()).subtracted(QRegion(image.rect()));
+  for (const QRect& r : outside) p.fillRect(r, Qt::white);
+  const QRect shown = event->rect().intersected(image.rect());
+  if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown);
+}
+
+void MainWindowWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutBar();
+  FollowClientSize();
+}
+
+void MainWindowWidget::keyPressEvent(QKeyEvent* event) {
+  const int vk = VirtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+  if (!window_ || vk == 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (event->isAutoRepeat()) return;
+  pressed_.insert(vk);
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  TranslateMainWindowAccelerator(window_, vk, mods & Qt::ControlModifier,
+                                 mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+}
+
+void MainWindowWidget::keyReleaseEvent(QKeyEvent* event) {
+  const int vk = VirtualKeyOf(event->key(), event->modifiers() & Qt::KeypadModifier);
+  if (!window_ || vk == 0) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  // A held key sends releases with each repeat; only the real one acts.
+  if (event->isAutoRepeat()) return;
+  if (!pressed_.remove(vk)) return;
+  SendMessageW(window_, WM_KEYUP, static_cast<WPARAM>(vk), KeyUpFlags);
+}
+
+void MainWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!window_ || event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  const QSize client = ClientSize();
+  if (at.x() < 0 || at.y() < 0 || at.x() >= client.width() || at.y() >= client.height()) return;
+  SendMessageW(window_, WM_LBUTTONUP, 0,
+               MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
+}
+
+void MainWindowWidget::closeEvent(QCloseEvent* event) {
+  // The window goes only through DestroyWindow (WM_CLOSE's default handling).
+  event->ignore();
+  if (window_) SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void MainWindowWidget::focusOutEvent(QFocusEvent* event) {
+  pressed_.clear();
+  QWidget::focusOutEvent(event);
+}
+
+bool MainWindowWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      if (window_) SendMessageW(window_, WM_ACTIVATE, WA_ACTIVE, 0);
+      break;
+    case QEvent::WindowDeactivate:
+      pressed_.clear();
+      if (window_) SendMessageW(window_, WM_ACTIVATE, WA_INACTIVE, 0);
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}

@@ -1,0 +1,199 @@
+// The shell's soft-key bar: buttons built from the menu bar resource (labels
+// from the string table), two of them opening the pop-ups of the menu
+// resource. Commands are posted to the main window as WM_COMMAND; a pop-up that
+// closes asks for a paint of the window it covered, after its command.
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "res/resources.h"
+
+struct MenuObject {
+  struct Entry {
+    UINT id;
+    QPointer<QAction> action;        // a pop-up item
+    QPointer<QToolButton> button;    // a button of the bar
+  };
+  std::vector<Entry> entries;
+};
+
+namespace {
+
+constexpr int BarHeight = 26;
+constexpr UINT MF_DISABLED = 0x2;
+constexpr UINT ItemNotFound = 0xFFFFFFFF;
+constexpr std::size_t WordsPerButton = 7;
+
+std::unordered_set<const MenuObject*>& Menus() {
+  static auto* menus = new std::unordered_set<const MenuObject*>;
+  return *menus;
+}
+
+// Bar handles stay allocated for the process, as every window handle does.
+std::vector<HWND>& Bars() {
+  static auto* bars = new std::vector<HWND>;
+  return *bars;
+}
+
+QString StringResource(UINT id) {
+  WCHAR buffer[256];
+  const int n = LoadStringW(GetProgramInstance(), id, buffer, 256);
+  return n > 0 ? QString::fromUtf16(buffer, n) : QString();
+}
+
+struct ButtonSpec {
+  UINT command;
+  bool enabled;
+  QString label;
+  int popup;  // index into MenuResource, or -1
+};
+
+// The buttons of the menu bar resource; false when it is missing or broken.
+bool ReadMenuBarResource(std::vector<ButtonSpec>* buttons) {
+  if (MenuBarResourceSize < 2) return false;
+  const std::size_t count = MenuBarResource[1];
+  if (count == 0 || MenuBarResourceSize < 2 + count * WordsPerButton) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WORD* b = &MenuBarResource[2 + i * WordsPerButton];
+    ButtonSpec spec;
+    spec.command = b[1];
+    spec.enabled = (b[2] & TBSTATE_ENABLED) != 0;
+    spec.label = StringResource(b[4]);
+    spec.popup = -1;
+    if (spec.label.isEmpty()) return false;
+    if ((b[3] & TBSTYLE_DROPDOWN) && b[6] != NOMENU) {
+      if (MenuBarResource[0] != MenuBarId || b[6] >= MenuResourceSize) return false;
+      spec.popup = b[6];
+    }
+    buttons->push_back(spec);
+  }
+  return true;
+}
+
+class MenuBarWidget : public QWidget {
+ public:
+  explicit MenuBarWidget(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(BarHeight);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE8));
+    setPalette(p);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(12);
+    f.setBold(true);
+    setFont(f);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+  }
+  QHBoxLayout* Row() const { return static_cast<QHBoxLayout*>(layout()); }
+};
+
+}  // namespace
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
+  if (!info) return FALSE;
+  info->hwndMB = nullptr;
+  HWND parent = info->hwndParent;
+  MainWindowWidget* main = MainWidgetOf(parent);
+  if (!main || info->nToolBarId != MenuBarId) return FALSE;
+  std::vector<ButtonSpec> specs;
+  if (!ReadMenuBarResource(&specs)) return FALSE;
+
+  if (HWND old = WindowOfWidget(main->Bar())) DestroyWindow(old);
+
+  auto* bar = new MenuBarWidget(main);
+  auto* menu = new MenuObject;
+  Menus().insert(menu);
+  for (const ButtonSpec& spec : specs) {
+    auto* button = new QToolButton(bar);
+    button->setText(spec.label);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setEnabled(spec.enabled);
+    button->setFixedHeight(BarHeight - 2);
+    bar->Row()->addWidget(button);
+    menu->entries.push_back({spec.command, nullptr, button});
+    const UINT command = spec.command;
+    if (spec.popup < 0) {
+      QObject::connect(button, &QToolButton::clicked, bar, [parent, command] {
+        PostMessageW(parent, WM_COMMAND, command, 0);
+      });
+      continue;
+    }
+    auto* popup = new QMenu(bar);
+    const PopupResource& source = MenuResource[spec.popup];
+    for (std::size_t i = 0; i < source.count; ++i) {
+      const MenuItemResource& item = source.items[i];
+      if (item.id == 0) {
+        popup->addSeparator();
+        continue;
+      }
+      QAction* action = popup->addAction(QStringOfWide(item.label));
+      const UINT id = item.id;
+      QObject::connect(action, &QAction::triggered, bar,
+                       [parent, id] { PostMessageW(parent, WM_COMMAND, id, 0); });
+      menu->entries.push_back({id, action, nullptr});
+    }
+    QObject::connect(button, &QToolButton::clicked, bar, [button, popup] {
+      QPoint at = button->mapToGlobal(QPoint(0, 0));
+      at.ry() -= popup->sizeHint().height();  // the pop-up opens above the bar
+      popup->exec(at);
+      // The pop-up covered the window: a paint, after the command it posted.
+      RequestMainWindowPaint();
+    });
+  }
+  bar->Row()->addStretch(1);
+
+  auto* window = new WindowObject;
+  Bars().push_back(window);
+  window->kind = WindowObject::Kind::MenuBar;
+  window->parent = parent;
+  window->className = u"menu_worker";
+  window->handler = [menu](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == SHCMBM_GETMENU) return reinterpret_cast<LRESULT>(menu);
+    return DefWindowProcW(h, m, w, l);
+  };
+  AttachWindow(window, bar);
+  main->SetBar(bar);
+  bar->show();
+  info->hwndMB = window;
+  return TRUE;
+}
+
+UINT EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+  if (!menu || !Menus().count(menu)) return ItemNotFound;
+  const bool enable = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
+  UINT previous = ItemNotFound;
+  for (MenuObject::Entry& entry : menu->entries) {
+    if (entry.id != id) continue;
+    QWidget* button = entry.button.data();
+    QAction* action = entry.action.data();
+    if (!button && !action) continue;
+    const bool was = button ? button->isEnabled() : action->isEnabled();
+    if (previous == ItemNotFound) previous = was ? MF_ENABLED : MF_GRAYED;
+    if (button) button->setEnabled(enable);
+    if (action) action->setEnabled(enable);
+  }
+  return previous;
+}
+
+BOOL DrawMenuBar(HWND window) {
+  if (!window || !window->handler || !window->widget) return FALSE;
+  if (window->kind == WindowObject::Kind::MenuBar) {
+    window->widget->update();
+    return TRUE;
+  }
+  if (MainWindowWidget* main = MainWidgetOf(window)) {
+    if (main->Bar()) main->Bar()->update();
+    return TRUE;
+  }
+  return FALSE;
+}

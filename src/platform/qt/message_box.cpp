@@ -1,0 +1,107 @@
+// Message boxes: modal, owned by the owner's window, with the information or
+// question icon and OK or OK and Cancel. Timers keep ticking in the box's own
+// loop. When it closes, the window it covered gets a paint.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+
+#include "platform/device_control.h"
+#include "platform/qt/platform_qt.h"
+
+namespace {
+
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+
+struct OpenBox {
+  QPointer<QMessageBox> box;
+  QPointer<QAbstractButton> closeButton;  // what closing the box counts as
+};
+
+std::vector<OpenBox*>& OpenBoxes() {
+  static auto* boxes = new std::vector<OpenBox*>;
+  return *boxes;
+}
+int answeredBoxesOpen = 0;  // boxes the test control is answering right now
+
+QMessageBox::Icon IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONINFORMATION:
+      return QMessageBox::Information;
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type) {
+  const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
+  QWidget* parent = owner && owner->handler && owner->widget ? owner->widget->window() : nullptr;
+  QPointer<QMessageBox> box = new QMessageBox(IconOf(type), caption, text, QMessageBox::NoButton,
+                                              parent);
+  box->setTextFormat(Qt::PlainText);  // a path or a question text, never markup
+  box->setWindowModality(Qt::ApplicationModal);
+  QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* cancel =
+      okCancel ? box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole) : nullptr;
+  box->setDefaultButton(ok);
+  box->setEscapeButton(cancel ? cancel : ok);
+
+  OpenBox entry{box, cancel ? static_cast<QAbstractButton*>(cancel) : ok};
+  OpenBoxes().push_back(&entry);
+  box->exec();
+  auto& open = OpenBoxes();
+  open.erase(std::remove(open.begin(), open.end(), &entry), open.end());
+
+  int result = okCancel ? IDCANCEL : IDOK;  // closed without a choice
+  if (box) {
+    if (box->clickedButton() == ok) result = IDOK;
+    delete box.data();
+  }
+  return result;
+}
+
+}  // namespace
+
+int OpenMessageBoxCount() { return static_cast<int>(OpenBoxes().size()) + answeredBoxesOpen; }
+
+void CloseOpenMessageBoxes() {
+  const std::vector<OpenBox*> open = OpenBoxes();
+  for (OpenBox* entry : open) {
+    if (entry->closeButton) {
+      entry->closeButton->click();
+    } else if (entry->box) {
+      entry->box->reject();
+    }
+  }
+}
+
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+  EnsureApplication();
+  const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
+  int result;
+  if (Device().answerMessageBox) {
+    MessageBoxRecord record{text ? text : u"", caption ? caption : u"", type};
+    Device().messageBoxes.push_back(record);
+    // A copy: the answer may set another for a box opened from inside it.
+    const auto answer = Device().answerMessageBox;
+    ++answeredBoxesOpen;
+    result = answer(record);
+    --answeredBoxesOpen;
+  } else if (SessionEnding()) {
+    result = okCancel ? IDCANCEL : IDOK;  // nobody is there to answer any more
+  } else {
+    result = ShowBox(owner, QStringOfWide(text), QStringOfWide(caption), type);
+  }
+  RequestMainWindowPaint();
+  return result;
+}

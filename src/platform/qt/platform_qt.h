@@ -1,0 +1,108 @@
+// Inside the Qt platform: what its parts share with each other (and with the
+// dialog runtime and the UI tests). The program itself never includes this.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/window_object.h"
+
+// ---- Application --------------------------------------------------------------
+// Creates the QApplication when there is none yet and sets up the platform's own
+// objects (message dispatcher, session-end signals). Safe to call often.
+void EnsureApplication();
+// The object that receives posted messages and paint requests; lives with qApp.
+QObject* PlatformDispatcher();
+// Runs call from the event loop, after the events already queued at a higher or
+// the same priority (a paint request is posted low, after pending commands).
+void PostPlatformCall(std::function<void()> call, int priority = 0);
+// Whether RunMessageLoop is running (the handheld's GetMessage loop).
+bool MainLoopRunning();
+// The accelerator table the main loop translates with (null outside the loop).
+HACCEL ActiveAccelerators();
+
+// ---- Windows --------------------------------------------------------------------
+class MainWindowWidget;
+// The widget of a live main window (made by CreateWindowExW), else null.
+MainWindowWidget* MainWidgetOf(HWND window);
+// The main window paint requests go to: the last live one created.
+HWND CurrentMainWindow();
+// Every live main window (for FindWindowW and the session end).
+std::vector<HWND> LiveMainWindows();
+// The accelerator translation of the main loop, done by the main window's widget.
+bool TranslateMainWindowAccelerator(HWND window, int virtualKey, bool control, bool shift,
+                                    bool alt);
+// Key and tap input of a main window widget (keys act on release).
+int VirtualKeyOf(int qtKey, bool keypad);
+
+// Paint model: BeginPaint/EndPaint of the main window mark the paint handler.
+bool MainWindowInPaint();
+
+// ---- Modal state -----------------------------------------------------------------
+// Message boxes (shown or answered by the test control) currently open.
+int OpenMessageBoxCount();
+// True while any message box, modal dialog or pop-up menu is open: the
+// accelerators of the main window then do nothing.
+bool AnyModalOpen();
+// Closes every open message box (as Cancel, or OK when it has only OK).
+void CloseOpenMessageBoxes();
+// True once the session end has begun: boxes opened from then on are answered
+// at once (Cancel, or OK) so the shutdown cannot hang on them.
+bool SessionEnding();
+
+// ---- Session end ---------------------------------------------------------------
+// SIGTERM, SIGINT, SIGHUP: a close request of the main window. Installed with the
+// application; RunMessageLoop calls this when it starts.
+void InstallSessionEndHandlers();
+void StartPendingSessionEnd();
+
+// ---- Single instance ---------------------------------------------------------------
+// The main window's process answers second copies on a name made from the class
+// name and the user id (not the title, which changes during a study).
+QString SingleInstanceName(const std::u16string& className);
+void ListenForSecondCopies(const std::u16string& className);
+void StopListeningForSecondCopies(const std::u16string& className);
+// The handle FindWindowW gives for a copy running in another process.
+HWND RunningCopyWindow();
+bool IsRunningCopyWindow(HWND window);
+// Asks the copy that listens on name to come to the front; false when none answers.
+bool AskRunningCopyToFront(const QString& name);
+bool RunningCopyAnswers(const QString& name);
+// How many front requests this process has received (tests observe it).
+int FrontRequestsReceived();
+// Raises a main window and its open modal windows.
+void BringToFront(HWND window);
+
+// ---- Timers --------------------------------------------------------------------------
+void KillTimersOf(HWND window);
+
+// ---- Drawing --------------------------------------------------------------------------
+// The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), and its
+// line spacing, equal to the cell height.
+QFont FontOfLogFont(const LOGFONTW& font);
+int CellHeightOfLogFont(const LOGFONTW& font);
+// The system font: DejaVu Sans, 16-pixel cells, bold.
+const LOGFONTW& SystemLogFont();
+// The pixels of a bitmap or icon object; a null image for anything else.
+QImage ImageOfGdiObject(HGDIOBJ object);
+// A new bitmap object holding image (converted to RGB32).
+HBITMAP BitmapFromImage(const QImage& image);
+// A new icon object holding image.
+HICON IconFromImage(const QImage& image);
+
+// ---- Text ------------------------------------------------------------------------------
+inline QString QStringOfWide(const WCHAR* text) {
+  return text ? QString::fromUtf16(text) : QString();
+}
+inline QString QStringOfWide(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::u16string WideOfQString(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                        static_cast<std::size_t>(text.size()));
+}

@@ -1,0 +1,84 @@
+// The main of the UI tests: the real Qt platform, offscreen unless a display is
+// asked for, with a temporary folder of its own for the registry file
+// (XDG_CONFIG_HOME), temporary files and single-instance sockets (TMPDIR), so
+// no test touches the user's settings or a running copy of the program.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/ui_main.h"
+
+namespace {
+
+std::string* ownedFolder = nullptr;
+
+void RemoveOwnedFolder() {
+  if (!ownedFolder) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(*ownedFolder, ignored);
+}
+
+// Runs before every other static initialiser (the answer cursor reads the
+// registry during static initialisation), and its exit hook after theirs.
+struct TestEnvironment {
+  TestEnvironment() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string folder;
+    const char* inherited = std::getenv("MARVIK_UI_TEST_DIR");
+    if (inherited && *inherited) {
+      folder = inherited;  // a helper started by a test shares the test's folder
+    } else {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marvik-ui-XXXXXX";
+      if (!mkdtemp(pattern.data())) std::abort();
+      folder = pattern;
+      ownedFolder = new std::string(folder);
+      std::atexit(RemoveOwnedFolder);
+      setenv("MARVIK_UI_TEST_DIR", folder.c_str(), 1);
+    }
+    std::filesystem::create_directories(folder + "/config");
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("TMPDIR", folder.c_str(), 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+      const std::string runtime = folder + "/runtime";
+      std::filesystem::create_directories(runtime);
+      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+  }
+};
+__attribute__((init_priority(101))) TestEnvironment environment;
+
+std::map<std::string, UiHelperMain>& Helpers() {
+  static std::map<std::string, UiHelperMain> helpers;
+  return helpers;
+}
+
+}  // namespace
+
+UiHelper::UiHelper(const char* name, UiHelperMain main) { Helpers()[name] = main; }
+
+std::string UiTestBinary() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  path[n] = 0;
+  return path;
+}
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc >= 3 && std::strcmp(argv[1], "--ui-helper") == 0) {
+    auto it = Helpers().find(argv[2]);
+    if (it == Helpers().end()) return 99;
+    return it->second(argc - 3, argv + 3);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,16 @@
+// Helper modes of the UI test binary: a test can start the binary again as a
+// child process that runs one registered helper instead of the tests
+// ("<binary> --ui-helper <name> args..."), e.g. a second copy of the program.
+// The child shares the parent's temporary folder, registry and socket names.
+#pragma once
+
+#include <string>
+
+using UiHelperMain = int (*)(int argc, char** argv);
+
+struct UiHelper {
+  UiHelper(const char* name, UiHelperMain main);  // registers at static initialisation
+};
+
+// The path of the running test binary, for starting it as a helper.
+std::string UiTestBinary();
