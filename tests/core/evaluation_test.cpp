@@ -101,9 +101,9 @@ struct HitCase {
   int box;  // 0: nothing hit
 };
 
-class HitTest : public EvaluationTest, public ::testing::WithParamInterface<HitCase> {};
+class EvaluationHitTest : public EvaluationTest, public ::testing::WithParamInterface<HitCase> {};
 
-TEST_P(HitTest, OnlyTheInsideOfAnAnswerBoxCounts) {
+TEST_P(EvaluationHitTest, OnlyTheInsideOfAnAnswerBoxCounts) {
   StartTrainingAt37();
   DoneTable[DoneIndex(3, 7)] = 1;
   HandleAnswerTap(GetParam().x, GetParam().y);
@@ -119,7 +119,7 @@ TEST_P(HitTest, OnlyTheInsideOfAnAnswerBoxCounts) {
 
 // Box 2 spans (10, 140) to (230, 170).
 INSTANTIATE_TEST_SUITE_P(
-    Edges, HitTest,
+    Edges, EvaluationHitTest,
     ::testing::Values(HitCase{"left_edge", 10, 155, 0}, HitCase{"right_edge", 230, 155, 0},
                       HitCase{"top_edge", 120, 140, 0}, HitCase{"bottom_edge", 120, 170, 0},
                       HitCase{"top_left_inside", 11, 141, 2},
@@ -139,10 +139,10 @@ struct TrainingCase {
   std::vector<DWORD> sleeps;
 };
 
-class TrainingTapTest : public EvaluationTest,
+class EvaluationTrainingTest : public EvaluationTest,
                         public ::testing::WithParamInterface<TrainingCase> {};
 
-TEST_P(TrainingTapTest, ColourCommentAndMovingOn) {
+TEST_P(EvaluationTrainingTest, ColourCommentAndMovingOn) {
   const TrainingCase& c = GetParam();
   Settings.nGoToNext = c.goToNext;
   Settings.nGTNIfRight = c.nextOnlyIfRight;
@@ -177,7 +177,7 @@ TEST_P(TrainingTapTest, ColourCommentAndMovingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, TrainingTapTest,
+    Settings, EvaluationTrainingTest,
     ::testing::Values(
         // right answer: never a comment; moves on with nGoToNext alone
         TrainingCase{"right_stay", true, 0, 0, 0, false, false, {}},
@@ -224,9 +224,9 @@ struct SlotCase {
   bool counted;
 };
 
-class EmptySlotTest : public EvaluationTest, public ::testing::WithParamInterface<SlotCase> {};
+class EvaluationSlotTest : public EvaluationTest, public ::testing::WithParamInterface<SlotCase> {};
 
-TEST_P(EmptySlotTest, EmptySlotsCountOnlyAsBoxesOneAndTwoOfAnExam) {
+TEST_P(EvaluationSlotTest, EmptySlotsCountOnlyAsBoxesOneAndTwoOfAnExam) {
   const SlotCase& c = GetParam();
   if (c.mode == Training) {
     StartTrainingAt37(c.answers);
@@ -236,12 +236,16 @@ TEST_P(EmptySlotTest, EmptySlotsCountOnlyAsBoxesOneAndTwoOfAnExam) {
   }
   Tap(c.box);  // its rectangle is left from an earlier, longer question
   EXPECT_EQ(Fake().drawnBoxes.size(), c.counted ? 1u : 0u);
-  if (c.mode == Exam) EXPECT_EQ(ExamSheet[1].answered, c.counted ? 1 : 0);
-  if (!c.counted) EXPECT_TRUE(Device().sleeps.empty());
+  if (c.mode == Exam) {
+    EXPECT_EQ(ExamSheet[1].answered, c.counted ? 1 : 0);
+  }
+  if (!c.counted) {
+    EXPECT_TRUE(Device().sleeps.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Slots, EmptySlotTest,
+    Slots, EvaluationSlotTest,
     ::testing::Values(SlotCase{"training_two_answers_box3", Training, 2, 3, false},
                       SlotCase{"training_two_answers_box4", Training, 2, 4, false},
                       SlotCase{"training_two_answers_box5", Training, 2, 5, false},
@@ -264,9 +268,9 @@ struct ExamCase {
   std::vector<DWORD> sleeps;
 };
 
-class ExamTapTest : public EvaluationTest, public ::testing::WithParamInterface<ExamCase> {};
+class EvaluationExamTest : public EvaluationTest, public ::testing::WithParamInterface<ExamCase> {};
 
-TEST_P(ExamTapTest, AnswerIsRecordedColouredAndTheExamMovesOn) {
+TEST_P(EvaluationExamTest, AnswerIsRecordedColouredAndTheExamMovesOn) {
   const ExamCase& c = GetParam();
   Settings.ShowCommE = c.showComment;
   StartExamSheet();
@@ -295,7 +299,7 @@ TEST_P(ExamTapTest, AnswerIsRecordedColouredAndTheExamMovesOn) {
   EXPECT_EQ(std::vector<std::uint8_t>(DoneTable, DoneTable + QuestionCount + 1), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ExamTapTest,
+INSTANTIATE_TEST_SUITE_P(Answers, EvaluationExamTest,
                          ::testing::Values(ExamCase{"right", true, 0, false, {300}},
                                            ExamCase{"right_comments_on", true, 1, false, {300}},
                                            ExamCase{"wrong", false, 0, false, {300}},
@@ -309,10 +313,10 @@ struct AnsweredCase {
   bool commented;
 };
 
-class AnsweredEntryTest : public EvaluationTest,
+class EvaluationAnsweredTest : public EvaluationTest,
                           public ::testing::WithParamInterface<AnsweredCase> {};
 
-TEST_P(AnsweredEntryTest, AGivenAnswerIsFinalAndTheQuestionBoxShowsTheComment) {
+TEST_P(EvaluationAnsweredTest, AGivenAnswerIsFinalAndTheQuestionBoxShowsTheComment) {
   Settings.ShowCommE = 0;
   StartExamSheet();
   // Entry 2 shown again, its question loaded; entry 1's record stands elsewhere.
@@ -342,7 +346,7 @@ TEST_P(AnsweredEntryTest, AGivenAnswerIsFinalAndTheQuestionBoxShowsTheComment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Taps, AnsweredEntryTest,
+    Taps, EvaluationAnsweredTest,
     ::testing::Values(AnsweredCase{"answered_question_box", true, 0, true},
                       AnsweredCase{"answered_box1", true, 1, false},
                       AnsweredCase{"answered_box2", true, 2, false},

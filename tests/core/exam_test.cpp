@@ -150,16 +150,22 @@ TEST_F(ExamDrawTest, ExhaustedPositionsAreReplacedWithoutRepeatingAPair) {
   for (int i = 1; i <= ExamLength; ++i) {
     if (i == 5) Device().randomQueue.insert(Device().randomQueue.end(), {104, 1006});
     if (i == 15) Device().randomQueue.push_back(2008);
+    // The entry that takes the replacement's question first draws the ticket
+    // entry 5 already took: drawn questions are done at once.
+    if (i == expected5) QueueTicket(tickets[5]);
     QueueTicket(tickets[i]);
   }
   BuildExamSheet();
 
   EXPECT_EQ(ExamSheet[5].question, expected5);
   EXPECT_EQ(ExamSheet[15].question, expected15);
+  EXPECT_EQ(ExamSheet[expected5].ticket, tickets[expected5]);
   std::set<std::pair<int, int>> pairs;
   for (int i = 1; i <= ExamLength; ++i) {
     pairs.insert({ExamSheet[i].ticket, ExamSheet[i].question});
-    if (i != 5 && i != 15) EXPECT_EQ(ExamSheet[i].question, i);
+    if (i != 5 && i != 15) {
+      EXPECT_EQ(ExamSheet[i].question, i);
+    }
     EXPECT_EQ(ExamSheet[i].right, KeyOf(ExamSheet[i].ticket, ExamSheet[i].question));
   }
   EXPECT_EQ(pairs.size(), 20u);
@@ -436,6 +442,17 @@ TEST_F(ExamRunTest, TickInsideTheJumpWarningCanEndTheExam) {
   // The interrupted tick writes no title over the ended exam.
   EXPECT_EQ(Utf8(Fake().Title()), "03:27 (1)");
   EXPECT_GT(IndexOf(Fake().events, "comment"), IndexOf(Fake().events, "title 03:27 (1)"));
+}
+
+TEST_F(ExamRunTest, ClockLeftRunningAfterAResetStopsAtItsNextTick) {
+  Start();
+  AdvanceClock(2000);
+  ResetStudy();  // as the shutdown does, without stopping the clock
+  std::size_t titles = Fake().titles.size();
+  AdvanceClock(3000);
+  EXPECT_EQ(Fake().titles.size(), titles);
+  EXPECT_TRUE(Device().timers.empty());
+  EXPECT_TRUE(Fake().comments.empty());
 }
 
 TEST_F(ExamRunTest, AllAnsweredIsLeftToTheNextStep) {
