@@ -192,7 +192,8 @@ const std::vector<DialogResource>& DialogTemplates() {
   static const std::vector<BYTE> settings = SettingsTemplate();
   static const std::vector<BYTE> comment = CommentTemplate();
   static const std::vector<BYTE> gotoQuestion = GotoTemplate();
-  static const std::vector<DialogResource> templates = {
+  // Not const: a test may add a template of its own to the table.
+  static std::vector<DialogResource> templates = {
       {AboutDialogTemplateId, &about},
       {SettingsDialogTemplateId, &settings},
       {CommentDialogTemplateId, &comment},

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/device_control.h"
+#include "platform/qt/platform_qt.h"
 
 namespace {
 
@@ -435,15 +436,16 @@ DialogWidget* DialogOf(HWND window) {
   return dynamic_cast<DialogWidget*>(window->widget.data());
 }
 
-// Window objects of dialogs stay allocated after the dialog has gone, as a stale
-// handle does on the device: messages to it do nothing.
+// Window objects of dialogs stay allocated after the dialog has gone, so a stale
+// handle still points at memory; without a handler, messages to it do nothing.
 std::vector<std::unique_ptr<WindowObject>>& RetiredWindows() {
-  static std::vector<std::unique_ptr<WindowObject>> windows;
-  return windows;
+  static auto* windows = new std::vector<std::unique_ptr<WindowObject>>;
+  return *windows;
 }
 
 void Retire(std::unique_ptr<WindowObject> window) {
-  window->handler = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+  window->handler = nullptr;
+  window->children.clear();
   RetiredWindows().push_back(std::move(window));
 }
 
@@ -494,7 +496,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owne
                                 LPARAM param) {
   DialogTemplateInfo info;
   if (!ParseDialogTemplate(dialogTemplate, &info)) return -1;
-  if (!qApp) GetProgramInstance();  // the platform makes the application on first need
+  EnsureApplication();
 
   QWidget* ownerWindow = (owner && owner->widget) ? owner->widget->window() : nullptr;
   DialogRun run;
@@ -536,7 +538,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owne
     const LRESULT focusDefault = SendMessageW(hwnd, WM_INITDIALOG, 0, param);
     if (dialog && !run.ended) {
       dialog->show();
-      dialog->raise();
+      if (QGuiApplication::platformName() != QLatin1String("offscreen")) dialog->raise();
       dialog->activateWindow();
       if (focusDefault) dialog->FocusFirstControl();
       QTimer::singleShot(0, dialog.data(), [dialog, hwnd] {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +21,7 @@
 #include <memory>
 
 #include "platform/qt/dialog_runtime.h"
+#include "platform/qt/platform_qt.h"
 
 namespace {
 
@@ -148,7 +150,7 @@ class UpDownControl : public QWidget {
     QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(minimum_); });
   }
 
-  LRESULT Handle(UINT message, WPARAM, LPARAM l) {
+  LRESULT Handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
       case UDM_SETRANGE:
         maximum_ = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l)));
@@ -164,6 +166,11 @@ class UpDownControl : public QWidget {
       }
       case UDM_GETPOS:
         return MAKELPARAM(static_cast<WORD>(position_), 0);
+      case WM_SETTEXT:  // a window text it keeps but does not show
+        text_ = FromDeviceText(l);
+        return TRUE;
+      case WM_GETTEXT:
+        return CopyTextOut(text_, w, l);
       default:
         return 0;
     }
@@ -214,6 +221,7 @@ class UpDownControl : public QWidget {
   int maximum_ = 0;  // the device's default range: maximum 0, minimum 100
   int minimum_ = 100;
   int position_ = 0;
+  QString text_;
 };
 
 using Handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -377,10 +385,26 @@ QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* ha
     label->setText(prefix ? WithoutPrefixMarks(lines) : lines);
   };
   show();
-  // Images set by STM_SETIMAGE, by kind; the handle is the program's.
+  // Images by kind (bitmap, icon); an image static shows the one of its own kind.
   auto images = std::make_shared<std::pair<HGDIOBJ, HGDIOBJ>>(nullptr, nullptr);
+  const UINT shownKind = type == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+  auto showImage = [label, type, shownKind, images](UINT kind) {
+    if ((type != SS_ICON && type != SS_BITMAP) || kind != shownKind) return;
+    const QImage image = ImageOfGdiObject(kind == IMAGE_ICON ? images->second : images->first);
+    label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+  };
+  if (item.titleIsId && (type == SS_ICON || type == SS_BITMAP)) {
+    // The image named by the template, from the program's resources.
+    if (type == SS_ICON) {
+      images->second = LoadIconW(GetProgramInstance(), item.titleId);
+    } else {
+      images->first = LoadBitmapW(GetProgramInstance(), item.titleId);
+    }
+    showImage(shownKind);
+  }
   QPointer<QLabel> guard(label);
-  *handler = [guard, text, show, images](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+  *handler = [guard, text, show, images, showImage](HWND, UINT message, WPARAM w,
+                                                    LPARAM l) -> LRESULT {
     if (!guard) return 0;
     switch (message) {
       case WM_SETTEXT:
@@ -390,9 +414,11 @@ QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* ha
       case WM_GETTEXT:
         return CopyTextOut(*text, w, l);
       case STM_SETIMAGE: {
-        HGDIOBJ& slot = (w == IMAGE_ICON) ? images->second : images->first;
+        const UINT kind = w == IMAGE_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+        HGDIOBJ& slot = kind == IMAGE_ICON ? images->second : images->first;
         HGDIOBJ previous = slot;
         slot = reinterpret_cast<HGDIOBJ>(l);
+        showImage(kind);
         return reinterpret_cast<LRESULT>(previous);
       }
       case STM_GETIMAGE:
