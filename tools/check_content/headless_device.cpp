@@ -153,7 +153,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
   auto it = Headless().registry.find(name);
   if (it == Headless().registry.end()) return 2;
   if (it->second.size() > *size) return 234;  // more data than the buffer holds
-  if (data) std::memcpy(data, it->second.data(), it->second.size());
+  if (data && !it->second.empty()) std::memcpy(data, it->second.data(), it->second.size());
   *size = static_cast<DWORD>(it->second.size());
   if (type) *type = REG_DWORD;
   return ERROR_SUCCESS;
@@ -161,7 +161,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
 
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data, DWORD size) {
   if (key != &MarvikKey || !name) return 6;
-  Headless().registry[name] = std::vector<BYTE>(data, data + size);
+  Headless().registry[name] = size && data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
   return ERROR_SUCCESS;
 }
 

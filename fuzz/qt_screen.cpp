@@ -1,0 +1,90 @@
+#include "qt_screen.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/main_window.h"
+#include "bank/comments.h"
+#include "fuzz_content_folder.h"
+#include "platform/device_control.h"
+#include "platform/qt/platform_qt.h"
+#include "settings/settings.h"
+#include "study/study_state.h"
+
+namespace {
+
+// Before every other static initialiser (the answer cursor reads the registry
+// during static initialisation): the registry file and sockets go to a folder
+// of the run's own, never the user's.
+struct FuzzEnvironment {
+  FuzzEnvironment() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char pattern[] = "/tmp/marvik-fuzz-qt-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    folder = pattern;
+    std::filesystem::create_directories(folder + "/config");
+    std::filesystem::create_directories(folder + "/runtime");
+    std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~FuzzEnvironment() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::string folder;
+};
+__attribute__((init_priority(101))) FuzzEnvironment environment;
+
+}  // namespace
+
+void EnsureFuzzScreen() {
+  static bool ready = false;
+  if (ready) return;
+  ready = true;
+  EnsureApplication();
+  DeviceControl& d = Device();
+  d.recordSleeps = true;
+  d.virtualClock = true;
+  d.answerMessageBox = [](const MessageBoxRecord& box) {
+    return (box.type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+  };
+  d.onDialogShown = [](HWND dialog) { EndDialog(dialog, IDOK); };
+  FuzzFolder();
+  LoadSettings();
+  if (!CreateMainWindow(GetProgramInstance(), SW_SHOW)) std::abort();
+  WindowDC = GetDC(MainWindow);
+  LoadComments();
+  StudyState.DataReady = 1;
+}
+
+void ApplyFuzzSettings(const std::int32_t v[13]) {
+  std::int32_t* fields[13] = {&Settings.nSerialB, &Settings.nBeg,      &Settings.ShowCommL,
+                              &Settings.ShowCommE, &Settings.time_max, &Settings.nBiletBeg,
+                              &Settings.nVGA,      &Settings.nText,    &Settings.nToBilet,
+                              &Settings.nToVopr,   &Settings.nGoToNext, &Settings.nGTNIfRight,
+                              &Settings.nShuffle};
+  for (int i = 0; i < 13; ++i) *fields[i] = v[i];
+  int s = Settings.nVGA == 1 ? 2 : 1;
+  Settings.DisplayScale = {s, s};
+  if (Settings.nText == 0) Settings.nText = 5;
+
+  // The client area of the chosen screen, as start-up makes it.
+  RECT window{}, client{}, bar{};
+  GetWindowRect(MainWindow, &window);
+  GetClientRect(MainWindow, &client);
+  if (MenuBar) GetWindowRect(MenuBar, &bar);
+  const LONG barHeight = bar.bottom - bar.top;
+  MoveWindow(MainWindow, window.left, window.top,
+             240 * s + (window.right - window.left) - client.right,
+             320 * s - barHeight + (window.bottom - window.top) - client.bottom, FALSE);
+}
+
+void ClearFuzzRecords() {
+  Device().sleeps.clear();
+  Device().messageBoxes.clear();
+}
