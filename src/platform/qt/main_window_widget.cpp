@@ -74,7 +74,7 @@ MainWindowWidget::MainWindowWidget(HWND window) : QWidget(nullptr), window_(wind
 }
 
 int MainWindowWidget::BarHeight() const {
-  return bar_ && !bar_->isHidden() ? bar_->height() : 0;
+  return bar_ ? bar_->height() : 0;
 }
 
 QSize MainWindowWidget::ClientSize() const {

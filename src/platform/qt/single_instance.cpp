@@ -83,8 +83,9 @@ void ListenForSecondCopies(const std::u16string& className) {
   const QString name = SingleInstanceName(className);
   auto& servers = Servers();
   if (servers[name] && servers[name]->isListening()) return;
+  // No socket options: with them Qt replaces a name in use instead of failing.
+  // The socket file is the user's alone anyway (connecting needs write access).
   auto* server = new QLocalServer(PlatformDispatcher());
-  server->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server->listen(name) && server->serverError() == QAbstractSocket::AddressInUseError &&
       !RunningCopyAnswers(name)) {
     // Left behind by a copy that crashed: nobody answers on it.

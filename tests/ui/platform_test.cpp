@@ -1,0 +1,1269 @@
+// The Qt platform as the program relies on it: drawing, the screen image and
+// its paint requests, input, timers, message boxes, the soft-key bar and
+// accelerators, the registry file, one running copy, and the session end.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/device_control.h"
+#include "platform/qt/gdi_objects.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "res/resources.h"
+#include "settings/settings.h"
+#include "support/content_fixture.h"
+#include "support/ui_main.h"
+
+namespace {
+
+constexpr COLORREF White = 0x00FFFFFF;
+constexpr COLORREF Black = 0x00000000;
+constexpr COLORREF Red = 0x000000FF;
+constexpr COLORREF Green = 0x0000FF00;
+constexpr COLORREF Blue = 0x00FF0000;
+constexpr int SystemCell = 16;
+
+const WCHAR* const TestClass = u"PlatformTest";
+
+// ---- A window that records what reaches it ---------------------------------------
+
+struct Received {
+  UINT message;
+  WPARAM w;
+  LPARAM l;
+};
+std::vector<Received> received;
+std::function<void(UINT, WPARAM, LPARAM)> onMessage;  // before the default handling
+std::function<void()> insidePaint;                       // between BeginPaint and EndPaint
+bool refuseClose = false;                                // WM_CLOSE not passed on
+
+LRESULT TestProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  received.push_back({message, w, l});
+  if (onMessage) {
+    const auto hook = onMessage;
+    hook(message, w, l);
+  }
+  if (message == WM_CLOSE && refuseClose) return 0;
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    BeginPaint(window, &ps);
+    if (insidePaint) {
+      const auto hook = insidePaint;
+      hook();
+    }
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+int Count(UINT message) {
+  int n = 0;
+  for (const Received& r : received) n += r.message == message;
+  return n;
+}
+
+std::vector<UINT> Sequence(std::initializer_list<UINT> kinds) {
+  std::vector<UINT> out;
+  for (const Received& r : received)
+    for (UINT k : kinds)
+      if (r.message == k) out.push_back(r.message);
+  return out;
+}
+
+void Drain() {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+HWND MakeWindow(const WCHAR* className, const WCHAR* title) {
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = TestProc;
+  wc.hInstance = GetProgramInstance();
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetProgramInstance(),
+                         nullptr);
+}
+
+void ResetRecords() {
+  received.clear();
+  onMessage = nullptr;
+  insidePaint = nullptr;
+  refuseClose = false;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Device() = DeviceControl{};
+    ResetRecords();
+    window = MakeWindow(TestClass, u"Platform test");
+    ASSERT_NE(window, nullptr);
+    Drain();
+    received.clear();
+  }
+  void TearDown() override {
+    ResetRecords();
+    if (window) DestroyWindow(window);
+    Drain();
+    Device() = DeviceControl{};
+  }
+  MainWindowWidget* Widget() const { return MainWidgetOf(window); }
+
+  HWND window = nullptr;
+};
+
+// ---- Drawing helpers ------------------------------------------------------------------
+
+// A memory DC with a bitmap of its own.
+struct Canvas {
+  HDC dc;
+  HBITMAP bitmap;
+  HGDIOBJ previous;
+  Canvas(int w, int h)
+      : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)),
+        previous(SelectObject(dc, bitmap)) {}
+  ~Canvas() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+// Paints columns l..r-1, rows t..b-1 in one colour.
+void Fill(HDC dc, int l, int t, int r, int b, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HBRUSH brush = CreateSolidBrush(color);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, l, t, r, b);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+void WithPen(HDC dc, COLORREF color, const std::function<void()>& draw) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  draw();
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void WithBrush(HDC dc, HGDIOBJ brush, const std::function<void()>& draw) {
+  HGDIOBJ old = SelectObject(dc, brush);
+  draw();
+  SelectObject(dc, old);
+}
+
+// ---- GDI facts the painter relies on ----------------------------------------------------
+
+struct PixelFact {
+  int x, y;
+  COLORREF color;
+};
+struct DrawingCase {
+  const char* name;
+  int width, height;
+  std::function<void(HDC)> draw;
+  std::vector<PixelFact> facts;
+};
+
+// A 30 x 9 source: red columns 0..14, blue columns 15..29.
+void TwoColourSource(HDC src) {
+  Fill(src, 0, 0, 15, 9, Red);
+  Fill(src, 15, 0, 30, 9, Blue);
+}
+
+const DrawingCase DrawingCases[] = {
+    {"RectangleCoversLeftToRightLessOne", 20, 20,
+     [](HDC dc) {
+       HBRUSH red = CreateSolidBrush(Red);
+       WithBrush(dc, red, [&] { Rectangle(dc, 2, 3, 8, 7); });
+       DeleteObject(red);
+     },
+     {{2, 3, Black}, {7, 3, Black}, {2, 6, Black}, {7, 6, Black}, {3, 4, Red}, {6, 5, Red},
+      {8, 3, White}, {8, 6, White}, {2, 7, White}, {7, 7, White}, {1, 3, White}, {2, 2, White}}},
+    {"NullBrushLeavesTheInside", 20, 20,
+     [](HDC dc) {
+       Fill(dc, 0, 0, 20, 20, Blue);
+       WithBrush(dc, GetStockObject(NULL_BRUSH), [&] { Rectangle(dc, 2, 2, 10, 10); });
+     },
+     {{2, 2, Black}, {9, 9, Black}, {5, 5, Blue}, {8, 3, Blue}, {10, 10, Blue}}},
+    {"NewDcOutlinesBlackAndFillsWhite", 20, 20,
+     [](HDC dc) {
+       Fill(dc, 0, 0, 20, 20, Blue);
+       Rectangle(dc, 1, 1, 6, 6);
+     },
+     {{1, 1, Black}, {5, 5, Black}, {3, 3, White}, {6, 6, Blue}}},
+    {"LineToLeavesOutItsEndPoint", 20, 20,
+     [](HDC dc) {
+       WithPen(dc, Red, [&] {
+         MoveToEx(dc, 1, 10, nullptr);
+         LineTo(dc, 6, 10);
+       });
+     },
+     {{1, 10, Red}, {5, 10, Red}, {6, 10, White}, {0, 10, White}, {3, 9, White}, {3, 11, White}}},
+    {"LineToGoesOnFromItsEnd", 20, 20,
+     [](HDC dc) {
+       WithPen(dc, Red, [&] {
+         MoveToEx(dc, 4, 1, nullptr);
+         LineTo(dc, 4, 5);
+         LineTo(dc, 9, 5);
+       });
+     },
+     {{4, 1, Red}, {4, 4, Red}, {4, 5, Red}, {8, 5, Red}, {9, 5, White}, {4, 0, White}}},
+    {"BitBltCopiesTheBlock", 30, 30,
+     [](HDC dc) {
+       Fill(dc, 0, 0, 30, 30, Blue);
+       Canvas src(10, 10);
+       Fill(src.dc, 2, 2, 4, 4, Green);
+       BitBlt(dc, 10, 10, 5, 5, src.dc, 1, 1, SRCCOPY);
+     },
+     {{10, 10, White}, {11, 11, Green}, {12, 12, Green}, {13, 13, White}, {14, 14, White},
+      {15, 15, Blue}, {9, 9, Blue}}},
+    {"BitBltCopiesOnlyWhatTheSourceHas", 30, 30,
+     [](HDC dc) {
+       Fill(dc, 0, 0, 30, 30, Blue);
+       Canvas src(10, 10);
+       Fill(src.dc, 0, 0, 10, 10, Green);
+       BitBlt(dc, 0, 0, 20, 20, src.dc, 5, 5, SRCCOPY);
+     },
+     {{0, 0, Green}, {4, 4, Green}, {5, 5, Blue}, {5, 0, Blue}, {19, 19, Blue}}},
+    {"StretchBltClipsTheSourceAndFillsTheDestination", 70, 25,
+     [](HDC dc) {
+       Fill(dc, 0, 0, 70, 25, Green);
+       Canvas src(30, 9);
+       TwoColourSource(src.dc);
+       StretchBlt(dc, 0, 0, 60, 18, src.dc, 0, 0, 52, 20, SRCCOPY);
+     },
+     {{0, 0, Red}, {29, 17, Red}, {30, 0, Blue}, {59, 17, Blue}, {60, 0, Green}, {0, 18, Green}}},
+    {"StretchBltShrinks", 40, 20,
+     [](HDC dc) {
+       Canvas src(30, 9);
+       TwoColourSource(src.dc);
+       StretchBlt(dc, 0, 0, 10, 3, src.dc, 0, 0, 30, 9, SRCCOPY);
+     },
+     {{0, 0, Red}, {4, 2, Red}, {5, 0, Blue}, {9, 2, Blue}, {10, 0, White}, {0, 3, White}}},
+    {"PictureOfThreeHundredIsDrawnWholeAtTwice", 610, 190,
+     [](HDC dc) {
+       Canvas src(300, 90);
+       Fill(src.dc, 0, 0, 300, 90, Blue);
+       Fill(src.dc, 299, 89, 300, 90, Red);
+       StretchBlt(dc, 0, 0, 600, 180, src.dc, 0, 0, 520, 200, SRCCOPY);
+     },
+     {{0, 0, Blue}, {597, 177, Blue}, {598, 178, Red}, {599, 179, Red}, {600, 179, White},
+      {599, 180, White}}},
+};
+
+class DrawingFacts : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(DrawingFacts, PixelsAreWhereThePainterExpectsThem) {
+  const DrawingCase& c = GetParam();
+  Canvas canvas(c.width, c.height);
+  Fill(canvas.dc, 0, 0, c.width, c.height, White);
+  c.draw(canvas.dc);
+  for (const PixelFact& f : c.facts) {
+    EXPECT_EQ(GetPixel(canvas.dc, f.x, f.y), f.color) << "at (" << f.x << ", " << f.y << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, DrawingFacts, ::testing::ValuesIn(DrawingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceContexts, NewMemoryDcHoldsTheDeviceDefaults) {
+  Canvas canvas(4, 4);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetBkColor(dc), White);
+  EXPECT_EQ(SetTextColor(dc, Red), Black);
+  HBITMAP mine = CreateCompatibleBitmap(dc, 5, 7);
+  HGDIOBJ first = SelectObject(dc, mine);
+  BITMAP bm{};
+  ASSERT_EQ(GetObjectW(first, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 1);
+  EXPECT_EQ(bm.bmHeight, 1);
+  EXPECT_EQ(SelectObject(dc, first), mine);  // the previous object of its kind comes back
+  ASSERT_EQ(GetObjectW(mine, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 5);
+  EXPECT_EQ(bm.bmHeight, 7);
+
+  LOGFONTW lf{};
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ systemFont = SelectObject(dc, font);
+  EXPECT_EQ(systemFont, GetStockObject(SYSTEM_FONT));
+  ASSERT_EQ(GetObjectW(systemFont, sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_EQ(lf.lfHeight, SystemCell);
+  EXPECT_EQ(lf.lfWeight, 700);
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"DejaVu Sans");
+  SelectObject(dc, systemFont);
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_TRUE(DeleteObject(mine));
+  EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));  // stock objects stay
+  EXPECT_EQ(GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(GetBkColor(dc), CLR_INVALID);  // a deleted DC does nothing
+}
+
+TEST(DeviceContexts, AnObjectDeletedWhileSelectedGoesWhenLetGo) {
+  Canvas canvas(8, 8);
+  HBRUSH brush = CreateSolidBrush(Red);
+  HGDIOBJ old = SelectObject(canvas.dc, brush);
+  EXPECT_TRUE(DeleteObject(brush));
+  Rectangle(canvas.dc, 0, 0, 4, 4);  // still usable where it is selected
+  EXPECT_EQ(GetPixel(canvas.dc, 2, 2), Red);
+  SelectObject(canvas.dc, old);
+  EXPECT_EQ(SelectObject(canvas.dc, brush), nullptr);  // gone now
+}
+
+// ---- Text ------------------------------------------------------------------------------------
+
+int Measure(const char16_t* text, int width, UINT format, HDC dc, RECT* out = nullptr) {
+  RECT r{0, 0, width, 1000};
+  const int h = DrawTextW(dc, text, -1, &r, format | DT_CALCRECT);
+  if (out) *out = r;
+  return h;
+}
+
+int SingleLineWidth(HDC dc, const char16_t* text) {
+  RECT r{0, 0, 10000, 1000};
+  DrawTextW(dc, text, -1, &r, DT_CALCRECT);
+  return r.right - r.left;
+}
+
+struct TextCase {
+  const char* name;
+  const char16_t* text;
+  int width;  // 0: just too narrow for the whole text on one line
+  UINT format;
+  int lines;
+  bool atLeast = false;  // the count depends on the glyphs' widths: at least this many
+};
+
+const TextCase TextCases[] = {
+    {"OneWord", u"Билет", 236, DT_WORDBREAK, 1},
+    {"TwoWordsJustTooNarrow", u"аааа бббб", 0, DT_WORDBREAK, 2},
+    {"NoWrapWithoutWordBreak", u"аааа бббб", 0, 0, 1},
+    {"LineBreaks", u"a\r\nb\nc", 236, DT_WORDBREAK, 3},
+    {"EmptyLinesCount", u"Marvik\r\n\r\n2006\r\n\r\n2.8", 236, DT_WORDBREAK | DT_CENTER, 5},
+    {"BreakAtTheEndAddsNoLine", u"a\r\n", 236, DT_WORDBREAK, 1},
+    {"LongWordIsBroken", u"WWWWWWWWWWWW", 20, DT_WORDBREAK, 6, true},
+};
+
+class TextLayout : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextLayout, CalcRectGivesTheHeightOfTheWrappedLines) {
+  const TextCase& c = GetParam();
+  Canvas canvas(300, 300);
+  const int width = c.width ? c.width : SingleLineWidth(canvas.dc, c.text) - 1;
+  RECT r{};
+  const int h = Measure(c.text, width, c.format, canvas.dc, &r);
+  if (c.atLeast) {
+    // A 20-pixel rectangle holds at most two of these wide letters a line.
+    EXPECT_GE(h, c.lines * SystemCell);
+  } else {
+    EXPECT_EQ(h, c.lines * SystemCell);
+  }
+  EXPECT_EQ(r.bottom - r.top, h);
+  if (c.format & DT_WORDBREAK) {
+    EXPECT_LE(r.right - r.left, std::max(width, 1));
+  }
+  EXPECT_EQ(GetPixel(canvas.dc, 5, 5), White);  // measuring draws nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, TextLayout, ::testing::ValuesIn(TextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextDrawing, TwoWordsThatFitStayOnOneLine) {
+  Canvas canvas(10, 10);
+  const int width = SingleLineWidth(canvas.dc, u"аааа бббб");
+  EXPECT_EQ(Measure(u"аааа бббб", width, DT_WORDBREAK, canvas.dc), SystemCell);
+  EXPECT_EQ(Measure(u"аааа бббб", width - 1, DT_WORDBREAK, canvas.dc), 2 * SystemCell);
+}
+
+TEST(TextDrawing, InternalMeasuresWithTheSystemFontWhateverIsSelected) {
+  Canvas canvas(300, 300);
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfHeight = 5;
+  HFONT tiny = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(canvas.dc, tiny);
+  EXPECT_EQ(Measure(u"a\nb", 236, DT_WORDBREAK, canvas.dc), 2 * 5);
+  EXPECT_EQ(Measure(u"a\nb", 236, DT_WORDBREAK | DT_INTERNAL, canvas.dc), 2 * SystemCell);
+  // The wrap follows the system font's widths too.
+  SelectObject(canvas.dc, old);
+  const int width = SingleLineWidth(canvas.dc, u"аааа бббб") - 1;  // in the system font
+  SelectObject(canvas.dc, tiny);
+  EXPECT_EQ(Measure(u"аааа бббб", width, DT_WORDBREAK, canvas.dc), 5);
+  EXPECT_EQ(Measure(u"аааа бббб", width, DT_WORDBREAK | DT_INTERNAL, canvas.dc),
+            2 * SystemCell);
+  SelectObject(canvas.dc, old);
+  DeleteObject(tiny);
+}
+
+// First and last columns with ink (not background) in rows top..top+h-1.
+std::pair<int, int> InkColumns(HDC dc, int width, int top, int h, COLORREF background) {
+  int first = -1, last = -1;
+  for (int x = 0; x < width; ++x)
+    for (int y = top; y < top + h; ++y)
+      if (GetPixel(dc, x, y) != background) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(TextDrawing, CentreAndLeftAlignment) {
+  Canvas canvas(100, 40);
+  RECT left{0, 0, 100, 40};
+  DrawTextW(canvas.dc, u"ШШ", -1, &left, DT_WORDBREAK);
+  const auto [l0, l1] = InkColumns(canvas.dc, 100, 0, SystemCell, White);
+  Fill(canvas.dc, 0, 0, 100, 40, White);
+  RECT centre{0, 0, 100, 40};
+  DrawTextW(canvas.dc, u"ШШ", -1, &centre, DT_WORDBREAK | DT_CENTER);
+  const auto [c0, c1] = InkColumns(canvas.dc, 100, 0, SystemCell, White);
+  ASSERT_GE(l0, 0);
+  ASSERT_GE(c0, 0);
+  EXPECT_LT(l0, 4);
+  EXPECT_NEAR((c0 + c1) / 2.0, 50.0, 3.0);
+  EXPECT_EQ(c1 - c0, l1 - l0);  // the same line, moved
+}
+
+TEST(TextDrawing, CellsTakeTheBackgroundColourAndTextIsClippedToTheRectangle) {
+  Canvas canvas(100, 60);
+  SetBkColor(canvas.dc, Green);
+  RECT r{0, 0, 100, 20};  // room for one line and a bit
+  const int h = DrawTextW(canvas.dc, u"ab\nШШШ", -1, &r, DT_WORDBREAK);
+  EXPECT_EQ(h, 2 * SystemCell);  // the height of the text, not of what was shown
+  EXPECT_EQ(GetPixel(canvas.dc, 0, 0), Green);
+  EXPECT_EQ(GetPixel(canvas.dc, 0, SystemCell + 1), Green);  // second line, inside the rect
+  for (int y = 20; y < 40; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(GetPixel(canvas.dc, x, y), White) << x << "," << y;
+  EXPECT_EQ(GetPixel(canvas.dc, 99, 0), White);  // beyond the text's cells
+}
+
+int NoPrefixWidth(HDC dc, const char16_t* text) {
+  RECT r{0, 0, 10000, 1000};
+  DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  return r.right - r.left;
+}
+
+TEST(TextDrawing, AmpersandMarksTheNextLetterUnlessNoPrefix) {
+  Canvas canvas(10, 10);
+  EXPECT_EQ(SingleLineWidth(canvas.dc, u"a&b"), NoPrefixWidth(canvas.dc, u"ab"));
+  EXPECT_EQ(SingleLineWidth(canvas.dc, u"a&&b"), NoPrefixWidth(canvas.dc, u"a&b"));
+  EXPECT_GT(NoPrefixWidth(canvas.dc, u"a&b"), NoPrefixWidth(canvas.dc, u"ab"));
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+TEST(Pictures, AGifBecomesABitmapAndGarbageNone) {
+  ContentFolder folder;
+  folder.Write("Pic/1-1.gif", MakeGif(12, 5));
+  folder.Write("Pic/1-2.gif", "this is no picture at all");
+  const auto wide = [&](const std::string& relative) {
+    std::u16string s(folder.Join(relative).size() * 2 + 1, u'\0');
+    s.resize(Utf8ToWide(folder.Join(relative).c_str(), s.data(), s.size()));
+    return s;
+  };
+  HBITMAP picture = SHLoadImageFile(wide("Pic/1-1.gif").c_str());
+  ASSERT_NE(picture, nullptr);
+  BITMAP bm{};
+  ASSERT_EQ(GetObjectW(picture, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 12);
+  EXPECT_EQ(bm.bmHeight, 5);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  EXPECT_EQ(GetPixel(dc, 11, 4), RGB(0x20, 0x40, 0xC0));  // the GIF's colour 0
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(picture);
+  EXPECT_EQ(SHLoadImageFile(wide("Pic/1-2.gif").c_str()), nullptr);
+  EXPECT_EQ(SHLoadImageFile(wide("Pic/9-9.gif").c_str()), nullptr);
+}
+
+// ---- Screen image and window DC -------------------------------------------------------------
+
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+    return false;
+  }
+  std::vector<QRect> rects;
+};
+
+TEST_F(PlatformTest, WindowDcDrawingIsOnTheScreenAtOnce) {
+  ASSERT_TRUE(Widget()->isVisible());
+  PaintCounter counter;
+  Widget()->installEventFilter(&counter);
+  HDC dc = GetDC(window);
+  Fill(dc, 10, 20, 30, 40, Red);
+  // No event was processed: the widget was repainted while the call ran.
+  ASSERT_FALSE(counter.rects.empty());
+  EXPECT_TRUE(counter.rects.back().contains(QRect(10, 20, 20, 20)));
+  EXPECT_EQ(GetPixel(dc, 15, 25), Red);
+  EXPECT_EQ(Widget()->grab().toImage().pixel(15, 25), qRgb(255, 0, 0));
+  Widget()->removeEventFilter(&counter);
+
+  // Qt's own repaint shows the image; it never asks the program to paint.
+  Widget()->update();
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 0);
+  EXPECT_EQ(GetPixel(dc, 15, 25), Red);
+  ReleaseDC(window, dc);
+}
+
+TEST_F(PlatformTest, MemoryDcDrawingStaysOffTheScreen) {
+  HDC wdc = GetDC(window);
+  Canvas canvas(240, 100);
+  Fill(canvas.dc, 0, 0, 240, 100, Blue);
+  EXPECT_EQ(GetPixel(wdc, 5, 5), White);
+  BitBlt(wdc, 0, 0, 240, 100, canvas.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(wdc, 5, 5), Blue);
+  ReleaseDC(window, wdc);
+}
+
+TEST_F(PlatformTest, DefaultWindowIsTheDeviceScreenAndTheBarHangsBelow) {
+  RECT w{}, c{};
+  ASSERT_TRUE(GetWindowRect(window, &w));
+  GetClientRect(window, &c);
+  EXPECT_EQ(w.right - w.left, 240);
+  EXPECT_EQ(w.bottom - w.top, 320);
+  EXPECT_EQ(c.right, 240);
+  EXPECT_EQ(c.bottom, 320);
+
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = window;
+  info.nToolBarId = MenuBarId;
+  info.hInstRes = GetProgramInstance();
+  ASSERT_TRUE(SHCreateMenuBar(&info));
+  RECT bar{};
+  ASSERT_TRUE(GetWindowRect(info.hwndMB, &bar));
+  const int barHeight = bar.bottom - bar.top;
+  EXPECT_GT(barHeight, 0);
+  GetWindowRect(window, &w);
+  EXPECT_EQ(bar.top, w.bottom);  // along the bottom, outside the client area
+  // The program's sizing step: the window less the bar's height.
+  MoveWindow(window, w.left, w.top, w.right - w.left, w.bottom - w.top - barHeight, FALSE);
+  GetClientRect(window, &c);
+  EXPECT_EQ(c.right, 240);
+  EXPECT_EQ(c.bottom, 320 - barHeight);
+  EXPECT_EQ(Widget()->height(), 320);
+  EXPECT_EQ(Widget()->Screen().size(), QSize(240, 320 - barHeight));
+}
+
+TEST_F(PlatformTest, AResizeKeepsThePictureAndAsksForOnePaint) {
+  HDC dc = GetDC(window);
+  Fill(dc, 0, 0, 240, 320, Blue);
+  Drain();
+  received.clear();
+  Widget()->resize(300, 200);
+  Drain();
+  RECT c{};
+  GetClientRect(window, &c);
+  EXPECT_EQ(c.right, 300);
+  EXPECT_EQ(c.bottom, 200);
+  EXPECT_EQ(GetPixel(dc, 239, 199), Blue);  // what fits is kept
+  EXPECT_EQ(GetPixel(dc, 240, 10), White);  // the new part is white
+  EXPECT_EQ(GetPixel(dc, 10, 200), CLR_INVALID);
+  EXPECT_EQ(Count(WM_PAINT), 1);
+  EXPECT_EQ(Count(WM_SIZE), 1);
+  ReleaseDC(window, dc);
+}
+
+// ---- Paint requests ------------------------------------------------------------------------------
+
+TEST_F(PlatformTest, ARequestAfterAMessageBoxGivesExactlyOnePaint) {
+  Device().answerMessageBox = [](const MessageBoxRecord&) { return IDOK; };
+  MessageBoxW(window, u"Текст", u"Ошибка", MB_OK | MB_ICONINFORMATION);
+  EXPECT_EQ(Count(WM_PAINT), 0);  // posted, not sent
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+}
+
+TEST_F(PlatformTest, RequestsAreCoalesced) {
+  RequestMainWindowPaint();
+  RequestMainWindowPaint();
+  InvalidateRect(window, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+}
+
+TEST_F(PlatformTest, AMessageBoxInsideThePaintShowsOncePerPaint) {
+  Device().answerMessageBox = [](const MessageBoxRecord&) { return IDOK; };
+  insidePaint = [] { MessageBoxW(nullptr, u"/pic/1-1.gif", u"Ошибка загрузки", MB_OK); };
+  SendMessageW(window, WM_PAINT, 0, 0);
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+  EXPECT_EQ(Device().messageBoxes.size(), 1u);
+}
+
+TEST_F(PlatformTest, APaintValidatesAPendingRequest) {
+  RequestMainWindowPaint();
+  SendMessageW(window, WM_PAINT, 0, 0);  // the program's Repaint
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+}
+
+TEST_F(PlatformTest, APostedCommandRunsBeforeThePaintRequestedWithIt) {
+  RequestMainWindowPaint();
+  PostMessageW(window, WM_COMMAND, 32784, 0);
+  EXPECT_EQ(Count(WM_COMMAND), 0);  // posted
+  Drain();
+  EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));
+}
+
+TEST_F(PlatformTest, ShowingTheWindowPaintsItOnceInUpdateWindow) {
+  const HWND other = MakeWindow(u"PlatformTestShown", u"Shown");
+  ASSERT_NE(other, nullptr);
+  received.clear();
+  UpdateWindow(other);  // the pending first paint arrives here, synchronously
+  EXPECT_EQ(Count(WM_PAINT), 1);
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+  DestroyWindow(other);
+}
+
+// ---- Windows going away ----------------------------------------------------------------------------
+
+TEST_F(PlatformTest, TheCloseRequestGoesToTheProgramAndItsDefaultDestroys) {
+  refuseClose = true;  // a procedure that keeps its window
+  Widget()->close();
+  EXPECT_EQ(Count(WM_CLOSE), 1);
+  ASSERT_NE(Widget(), nullptr);
+  EXPECT_TRUE(Widget()->isVisible());
+  refuseClose = false;
+  Widget()->close();
+  EXPECT_EQ(Count(WM_CLOSE), 2);
+  EXPECT_EQ(Count(WM_DESTROY), 1);
+  EXPECT_EQ(Widget(), nullptr);
+  window = nullptr;
+}
+
+TEST_F(PlatformTest, ADestroyedWindowTakesMessagesAndDrawingHarmlessly) {
+  HDC dc = GetDC(window);
+  HWND gone = window;
+  ASSERT_TRUE(DestroyWindow(gone));
+  window = nullptr;
+  received.clear();
+  EXPECT_EQ(SendMessageW(gone, WM_PAINT, 0, 0), 0);
+  EXPECT_EQ(received.size(), 0u);
+  EXPECT_FALSE(DestroyWindow(gone));
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));  // draws nowhere
+  EXPECT_EQ(GetPixel(dc, 5, 5), CLR_INVALID);
+  RequestMainWindowPaint();
+  Drain();
+  EXPECT_EQ(received.size(), 0u);
+  EXPECT_EQ(ReleaseDC(gone, dc), 1);
+  HDC late = GetDC(gone);
+  EXPECT_TRUE(BitBlt(late, 0, 0, 5, 5, late, 0, 0, SRCCOPY));
+  ReleaseDC(gone, late);
+}
+
+// ---- Input ---------------------------------------------------------------------------------------
+
+struct KeyCase {
+  const char* name;
+  int qtKey;
+  const char16_t* text;
+  UINT vk;
+};
+
+const KeyCase KeyCases[] = {
+    {"Left", Qt::Key_Left, u"", VK_LEFT},      {"Right", Qt::Key_Right, u"", VK_RIGHT},
+    {"Up", Qt::Key_Up, u"", VK_UP},            {"Down", Qt::Key_Down, u"", VK_DOWN},
+    {"Return", Qt::Key_Return, u"\r", VK_RETURN}, {"Enter", Qt::Key_Enter, u"\r", VK_RETURN},
+    {"Digit", Qt::Key_5, u"5", '5'},           {"Letter", Qt::Key_Q, u"q", 'Q'},
+    {"CyrillicLetterByPosition", 0x0419, u"й", 'Q'},
+};
+
+class Keys : public PlatformTest, public ::testing::WithParamInterface<KeyCase> {};
+
+void SendKey(QWidget* w, QEvent::Type type, int key, const char16_t* text, bool repeat,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent e(type, key, mods, QString::fromUtf16(text), repeat);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_P(Keys, AHeldKeyActsOnceOnRelease) {
+  const KeyCase& c = GetParam();
+  SendKey(Widget(), QEvent::KeyPress, c.qtKey, c.text, false);
+  EXPECT_EQ(Count(WM_KEYUP), 0);  // presses do nothing
+  for (int i = 0; i < 3; ++i) {
+    SendKey(Widget(), QEvent::KeyRelease, c.qtKey, c.text, true);
+    SendKey(Widget(), QEvent::KeyPress, c.qtKey, c.text, true);
+  }
+  EXPECT_EQ(Count(WM_KEYUP), 0);
+  SendKey(Widget(), QEvent::KeyRelease, c.qtKey, c.text, false);
+  ASSERT_EQ(Count(WM_KEYUP), 1);
+  EXPECT_EQ(Count(WM_KEYDOWN), 0);
+  EXPECT_EQ(Sequence({WM_KEYUP}).size(), 1u);
+  for (const Received& r : received) {
+    if (r.message == WM_KEYUP) {
+      EXPECT_EQ(r.w, c.vk);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, Keys, ::testing::ValuesIn(KeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformTest, AReleaseWhosePressWentElsewhereDoesNothing) {
+  // The Return that closed a message box is released over the main window.
+  SendKey(Widget(), QEvent::KeyRelease, Qt::Key_Return, u"\r", false);
+  EXPECT_EQ(Count(WM_KEYUP), 0);
+}
+
+void SendRelease(QWidget* w, QPoint at, Qt::MouseButton button) {
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(PlatformTest, ALeftReleaseGivesItsPixelInTheScreenArea) {
+  SendRelease(Widget(), QPoint(17, 203), Qt::LeftButton);
+  SendRelease(Widget(), QPoint(17, 203), Qt::RightButton);
+  SendRelease(Widget(), QPoint(239, 319), Qt::LeftButton);
+  SendRelease(Widget(), QPoint(240, 5), Qt::LeftButton);  // outside the screen area
+  ASSERT_EQ(Count(WM_LBUTTONUP), 2);
+  std::vector<LPARAM> taps;
+  for (const Received& r : received)
+    if (r.message == WM_LBUTTONUP) taps.push_back(r.l);
+  EXPECT_EQ(taps[0], MAKELPARAM(17, 203));
+  EXPECT_EQ(taps[1], MAKELPARAM(239, 319));
+}
+
+// ---- Timers and message boxes ------------------------------------------------------------------------
+
+std::vector<DWORD> ticks;
+bool inBox = false;
+std::vector<bool> ticksInBox;
+
+void RecordTick(HWND, UINT message, UINT_PTR id, DWORD now) {
+  if (message == WM_TIMER && id == 7) {
+    ticks.push_back(now);
+    ticksInBox.push_back(inBox);
+  }
+}
+
+TEST_F(PlatformTest, VirtualTimersTickInsideAnAnsweredMessageBox) {
+  ticks.clear();
+  ticksInBox.clear();
+  Device().virtualClock = true;
+  Device().recordSleeps = true;
+  SetTimer(window, 7, 1000, RecordTick);
+  Device().answerMessageBox = [](const MessageBoxRecord& r) {
+    inBox = true;
+    AdvanceClock(2500);
+    inBox = false;
+    return (r.type & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+  };
+  EXPECT_EQ(MessageBoxW(window, u"Выйти из программы?", u"Подтверждение",
+                        MB_OKCANCEL | MB_ICONQUESTION),
+            IDCANCEL);
+  EXPECT_EQ(ticks, (std::vector<DWORD>{1000, 2000}));
+  EXPECT_EQ(ticksInBox, (std::vector<bool>{true, true}));
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].caption, u"Подтверждение");
+  Sleep(600);  // recorded, and the clock moves on by it
+  EXPECT_EQ(Device().sleeps, (std::vector<DWORD>{600}));
+  EXPECT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(GetTickCount(), 3100u);
+  EXPECT_TRUE(KillTimer(window, 7));
+  AdvanceClock(5000);
+  EXPECT_EQ(ticks.size(), 3u);
+  EXPECT_FALSE(KillTimer(window, 7));
+}
+
+TEST_F(PlatformTest, VirtualWallClockMovesWithTheTicks) {
+  Device().virtualClock = true;
+  SetWallClock(SYSTEMTIME{2026, 3, 0, 29, 0, 59, 59, 0});
+  AdvanceClock(1500);
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  EXPECT_EQ(now.wHour, 1);
+  EXPECT_EQ(now.wMinute, 0);
+  EXPECT_EQ(now.wSecond, 0);
+  EXPECT_EQ(now.wMilliseconds, 500);
+}
+
+// A real box run by Qt, answered from inside its own loop.
+struct BoxCase {
+  const char* name;
+  UINT type;
+  const char* action;  // "OK", "Отмена" or "close"
+  int result;
+  QMessageBox::Icon icon;
+};
+
+const BoxCase BoxCases[] = {
+    {"OkOnly", MB_OK | MB_ICONINFORMATION, "OK", IDOK, QMessageBox::Information},
+    {"OkOnlyClosed", MB_OK | MB_ICONINFORMATION, "close", IDOK, QMessageBox::Information},
+    {"QuestionOk", MB_OKCANCEL | MB_ICONQUESTION, "OK", IDOK, QMessageBox::Question},
+    {"QuestionCancel", MB_OKCANCEL | MB_ICONQUESTION, "Отмена", IDCANCEL, QMessageBox::Question},
+    {"QuestionClosed", MB_OKCANCEL | MB_ICONQUESTION, "close", IDCANCEL, QMessageBox::Question},
+};
+
+class MessageBoxes : public PlatformTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, ShowCaptionTextIconAndAnswer) {
+  const BoxCase& c = GetParam();
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  bool ownedByTheWindow = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    ownedByTheWindow = box->parentWidget() == Widget();
+    for (QAbstractButton* b : box->buttons()) buttons << b->text();
+    if (std::string(c.action) == "close") {
+      box->close();
+      return;
+    }
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QString::fromUtf8(c.action)) b->click();
+  });
+  const int result = MessageBoxW(window, u"Выйти из программы?", u"Подтверждение", c.type);
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(caption, QStringLiteral("Подтверждение"));
+  EXPECT_EQ(text, QStringLiteral("Выйти из программы?"));
+  EXPECT_EQ(icon, c.icon);
+  EXPECT_TRUE(ownedByTheWindow);
+  EXPECT_EQ(buttons.size(), (c.type & 0xF) == MB_OKCANCEL ? 2 : 1);
+  EXPECT_TRUE(Device().messageBoxes.empty());  // only answered boxes are recorded
+  Drain();
+  EXPECT_EQ(Count(WM_PAINT), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxes, ::testing::ValuesIn(BoxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformTest, RealTimersTickInsideAShownMessageBox) {
+  int boxTicks = 0;
+  static int* counter = nullptr;
+  counter = &boxTicks;
+  SetTimer(window, 9, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    ++*counter;
+    if (*counter == 3) CloseOpenMessageBoxes();
+  });
+  EXPECT_EQ(MessageBoxW(window, u"Ждём", u"Информация", MB_OK | MB_ICONINFORMATION), IDOK);
+  EXPECT_EQ(boxTicks, 3);
+  KillTimer(window, 9);
+}
+
+// ---- Soft-key bar and accelerators -----------------------------------------------------------------
+
+class MenuBarTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = window;
+    info.nToolBarId = MenuBarId;
+    info.hInstRes = GetProgramInstance();
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    bar = info.hwndMB;
+    ASSERT_NE(bar, nullptr);
+    Drain();
+    received.clear();
+  }
+  QToolButton* Button(const QString& label) const {
+    for (QToolButton* b : bar->widget->findChildren<QToolButton*>())
+      if (b->text() == label) return b;
+    return nullptr;
+  }
+  std::vector<WPARAM> Commands() const {
+    std::vector<WPARAM> ids;
+    for (const Received& r : received)
+      if (r.message == WM_COMMAND) ids.push_back(LOWORD(r.w));
+    return ids;
+  }
+  HWND bar = nullptr;
+};
+
+TEST_F(MenuBarTest, FiveButtonsFromTheResource) {
+  QStringList labels;
+  for (QToolButton* b : bar->widget->findChildren<QToolButton*>()) labels << b->text();
+  EXPECT_EQ(labels, (QStringList{QStringLiteral("Выход"), QStringLiteral("Действия"),
+                                 QStringLiteral("Опции"), QStringLiteral("<-"),
+                                 QStringLiteral("->")}));
+  Button(QStringLiteral("Выход"))->click();
+  Button(QStringLiteral("->"))->click();
+  EXPECT_TRUE(Commands().empty());  // posted
+  Drain();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{40000, 40005}));
+}
+
+// Opens the pop-up of a button and chooses the item with label (or none).
+QStringList ChooseFromPopup(QToolButton* button, const QString& label) {
+  QStringList items;
+  QTimer::singleShot(0, [&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    for (QAction* a : popup->actions()) {
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      if (a->text() == label) a->trigger();
+    }
+    popup->close();
+  });
+  button->click();
+  return items;
+}
+
+TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
+  const QStringList items = ChooseFromPopup(Button(QStringLiteral("Действия")),
+                                            QStringLiteral("Завершить"));
+  EXPECT_EQ(items, (QStringList{QStringLiteral("Обучение"), QStringLiteral("Проверка"), "-",
+                                QStringLiteral("Завершить"), "-", QStringLiteral("Предыдущий"),
+                                QStringLiteral("Следующий"),
+                                QStringLiteral("Перейти к вопросу...")}));
+  Drain();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
+  EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));
+}
+
+TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {
+  const QStringList items = ChooseFromPopup(Button(QStringLiteral("Опции")), QString());
+  EXPECT_EQ(items, (QStringList{QStringLiteral("Настройки"), "-", QStringLiteral("О программе")}));
+  Drain();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(Count(WM_PAINT), 1);
+}
+
+TEST_F(MenuBarTest, CommandsAreGreyedByIdOnItemsAndButtons) {
+  auto* menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(menu, 12345, MF_BYCOMMAND | MF_GRAYED), 0xFFFFFFFFu);
+  EXPECT_TRUE(DrawMenuBar(bar));
+  EXPECT_FALSE(Button(QStringLiteral("<-"))->isEnabled());
+  EXPECT_TRUE(Button(QStringLiteral("->"))->isEnabled());
+  // A greyed item gives no command.
+  ChooseFromPopup(Button(QStringLiteral("Действия")), QStringLiteral("Завершить"));
+  Drain();
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  ChooseFromPopup(Button(QStringLiteral("Действия")), QStringLiteral("Завершить"));
+  Drain();
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
+}
+
+// Runs the main loop with the accelerator table; steps run inside it in order.
+int RunLoopWith(HACCEL table, std::function<void()> steps) {
+  QTimer::singleShot(0, [steps] { steps(); });
+  return RunMessageLoop(table);
+}
+
+TEST_F(PlatformTest, AcceleratorsActInTheMainLoopOnlyAndNotUnderAMessageBox) {
+  HACCEL table = LoadAcceleratorsW(GetProgramInstance(), AcceleratorTableId);
+  ASSERT_NE(table, nullptr);
+  QWidget* w = Widget();
+  SendKey(w, QEvent::KeyPress, Qt::Key_A, u"a", false, Qt::ControlModifier);  // no loop yet
+  std::vector<WPARAM> underBox;
+  const int code = RunLoopWith(table, [&] {
+    SendKey(w, QEvent::KeyPress, Qt::Key_A, u"a", false, Qt::ControlModifier);
+    SendKey(w, QEvent::KeyPress, Qt::Key_Q, u"q", false, Qt::ControlModifier);
+    SendKey(w, QEvent::KeyPress, Qt::Key_Q, u"q", false);  // without Control: no command
+    const std::size_t before = received.size();
+    QTimer::singleShot(0, [&] {
+      SendKey(w, QEvent::KeyPress, Qt::Key_Q, u"q", false, Qt::ControlModifier);
+      for (std::size_t i = before; i < received.size(); ++i)
+        if (received[i].message == WM_COMMAND) underBox.push_back(received[i].w);
+      CloseOpenMessageBoxes();
+    });
+    MessageBoxW(window, u"Выйти из программы?", u"Подтверждение", MB_OKCANCEL | MB_ICONQUESTION);
+    Device().answerMessageBox = [&](const MessageBoxRecord&) {
+      SendKey(w, QEvent::KeyPress, Qt::Key_A, u"a", false, Qt::ControlModifier);
+      return IDOK;
+    };
+    MessageBoxW(window, u"Текст", u"Информация", MB_OK);
+    PostQuitMessage(5);
+  });
+  EXPECT_EQ(code, 5);
+  EXPECT_TRUE(underBox.empty());
+  std::vector<WPARAM> commands;
+  for (const Received& r : received)
+    if (r.message == WM_COMMAND) commands.push_back(LOWORD(r.w));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{40003, 40000}));
+  SendKey(w, QEvent::KeyPress, Qt::Key_A, u"a", false, Qt::ControlModifier);  // loop over
+  EXPECT_EQ(Count(WM_COMMAND), 2);
+}
+
+TEST(MessageLoop, AQuitBeforeTheLoopEndsItAtOnce) {
+  PostQuitMessage(3);
+  EXPECT_EQ(RunMessageLoop(nullptr), 3);
+}
+
+// ---- Registry --------------------------------------------------------------------------------------
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config.isValid());
+    saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
+  QString File() const { return config.path() + "/Marvik/registry.ini"; }
+  QString Contents() const {
+    QFile f(File());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  static LONG Write(const char16_t* name, std::int32_t value) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marvik", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    rc = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    RegCloseKey(key);
+    return rc;
+  }
+  QTemporaryDir config;
+  QByteArray saved;
+};
+
+TEST_F(RegistryTest, AKeyNeverWrittenCannotBeOpened) {
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marvik", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 0);
+  EXPECT_FALSE(QFile::exists(File()));
+}
+
+TEST_F(RegistryTest, IntegersGoToTheIniFileAtOnceUnderTheirKeyNames) {
+  ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+  ASSERT_EQ(Write(u"nVGA", -1), ERROR_SUCCESS);
+  ASSERT_EQ(Write(u"nColorCursor", 0x00FF0080), ERROR_SUCCESS);
+  const QString ini = Contents();  // on disk without any further step
+  EXPECT_TRUE(ini.contains(QStringLiteral("[HKEY_LOCAL_MACHINE]")));
+  EXPECT_TRUE(ini.contains(QStringLiteral("Software\\Marvik\\nText=7")));
+  EXPECT_TRUE(ini.contains(QStringLiteral("Software\\Marvik\\nVGA=-1")));
+  EXPECT_TRUE(ini.contains(QStringLiteral("Software\\Marvik\\nColorCursor=16711808")));
+  // Written whole through a temporary file: nothing else is left in the folder.
+  EXPECT_EQ(QDir(config.path() + "/Marvik").entryList(QDir::Files),
+            QStringList{QStringLiteral("registry.ini")});
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marvik", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  BYTE data[10] = {};
+  DWORD size = sizeof data;
+  DWORD type = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"nVGA", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(std::vector<BYTE>(data, data + 5), (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF, 0}));
+  RegCloseKey(key);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 7);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nColorCursor"), 0x00FF0080);
+}
+
+TEST_F(RegistryTest, AValueThatIsNoIntegerReadsAsMissing) {
+  ASSERT_EQ(Write(u"nText", 9), ERROR_SUCCESS);
+  QFile f(File());
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write("Software\\Marvik\\nBeg=abc\nSoftware\\Marvik\\nSerialB=99999999999\n");
+  f.close();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marvik", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  BYTE data[10] = {};
+  DWORD size = sizeof data;
+  EXPECT_NE(RegQueryValueExW(key, u"nBeg", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+  EXPECT_NE(RegQueryValueExW(key, u"nSerialB", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+  EXPECT_NE(RegQueryValueExW(key, u"nShuffle", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nBeg"), 0);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 9);
+}
+
+// ---- One running copy ------------------------------------------------------------------------------
+
+int FindCopyHelper(int argc, char** argv) {
+  if (argc < 2) return 90;
+  std::u16string cls(std::strlen(argv[0]) + 1, u'\0');
+  cls.resize(Utf8ToWide(argv[0], cls.data(), cls.size()));
+  std::u16string title(std::strlen(argv[1]) * 2 + 1, u'\0');
+  title.resize(Utf8ToWide(argv[1], title.data(), title.size()));
+  HWND found = FindWindowW(cls.c_str(), title.c_str());
+  if (!found) return 1;
+  HWND withLowBit = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(found) | 1);
+  return SetForegroundWindow(withLowBit) ? 0 : 2;
+}
+UiHelper findCopy("find-copy", FindCopyHelper);
+
+// Runs the helper and waits for it (and for what it asks) in an event loop.
+int RunHelper(const QStringList& args, const std::function<bool()>& alsoDone = nullptr) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start(QString::fromStdString(UiTestBinary()), QStringList{"--ui-helper"} + args);
+  if (!child.waitForStarted(10000)) return -1;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (child.state() == QProcess::NotRunning && (!alsoDone || alsoDone())) loop.quit();
+  });
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a hung child fails the test
+  poll.start(5);
+  loop.exec();
+  if (child.state() != QProcess::NotRunning) {
+    child.kill();
+    child.waitForFinished(2000);
+    return -2;
+  }
+  return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -3;
+}
+
+TEST_F(PlatformTest, ASecondCopyFindsTheFirstWhateverItsTitleAndBringsItForward) {
+  SetWindowTextW(window, u"Билет 12-7");  // the title changes during a study
+  const int before = FrontRequestsReceived();
+  const int code = RunHelper({"find-copy", "PlatformTest", "Marvik"},
+                             [&] { return FrontRequestsReceived() > before; });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FrontRequestsReceived(), before + 1);
+}
+
+TEST_F(PlatformTest, NoCopyOfAnotherClassIsFound) {
+  EXPECT_EQ(RunHelper({"find-copy", "PlatformTestNobody", "Marvik"}), 1);
+}
+
+TEST_F(PlatformTest, ThisProcessFindsItsOwnWindowByClassAndTitle) {
+  EXPECT_EQ(FindWindowW(TestClass, u"Platform test"), window);
+  EXPECT_EQ(FindWindowW(TestClass, nullptr), window);
+  EXPECT_EQ(FindWindowW(u"PlatformTestNobody", nullptr), nullptr);
+}
+
+TEST_F(PlatformTest, ANameLeftByACrashIsTakenOver) {
+  const std::u16string cls = u"PlatformTestStale";
+  const QString path = QDir::tempPath() + "/" + SingleInstanceName(cls);
+  // A socket file nobody listens on, as a killed copy leaves it.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray bytes = QFile::encodeName(path);
+  ASSERT_LT(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(RunHelper({"find-copy", "PlatformTestStale", "Marvik"}), 1);
+
+  HWND other = MakeWindow(cls.c_str(), u"Marvik");
+  ASSERT_NE(other, nullptr);
+  const int before = FrontRequestsReceived();
+  EXPECT_EQ(RunHelper({"find-copy", "PlatformTestStale", "Marvik"},
+                      [&] { return FrontRequestsReceived() > before; }),
+            0);
+  DestroyWindow(other);
+}
+
+// ---- Session end ---------------------------------------------------------------------------------------
+
+// In a child: the signal while a message box is open (or before the loop runs)
+// closes the box as Cancel, then the window gets WM_CLOSE and the loop ends.
+int SessionEndHelper(int argc, char** argv) {
+  const bool early = argc > 0 && std::string(argv[0]) == "early";
+  GetProgramInstance();
+  QTimer::singleShot(10000, [] { std::_Exit(42); });
+  HWND w = MakeWindow(u"PlatformTestSession", u"Marvik");
+  if (!w) return 10;
+  onMessage = [](UINT m, WPARAM, LPARAM) {
+    if (m == WM_DESTROY) PostQuitMessage(0);
+  };
+  int boxResult = 0;
+  if (early) {
+    std::raise(SIGTERM);
+    Drain();
+    if (Count(WM_CLOSE) != 0) return 11;  // not before the loop
+  } else {
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+      boxResult = MessageBoxW(w, u"Выйти из программы?", u"Подтверждение",
+                              MB_OKCANCEL | MB_ICONQUESTION);
+    });
+  }
+  const int code = RunMessageLoop(nullptr);
+  if (!early && boxResult != IDCANCEL) return 12;
+  if (Count(WM_CLOSE) != 1) return 13;
+  if (Count(WM_DESTROY) != 1) return 14;
+  // A box after the session end is not waited for.
+  if (MessageBoxW(nullptr, u"Ошибка", u"Ошибка", MB_OK) != IDOK) return 15;
+  return code;
+}
+UiHelper sessionEnd("session-end", SessionEndHelper);
+
+TEST(SessionEnd, ASignalClosesOpenBoxesThenTheWindow) {
+  EXPECT_EQ(RunHelper(QStringList{"session-end", "box"}), 0);
+}
+
+TEST(SessionEnd, ASignalBeforeTheLoopIsHandledWhenItStarts) {
+  EXPECT_EQ(RunHelper(QStringList{"session-end", "early"}), 0);
+}
+
+// ---- Resources ----------------------------------------------------------------------------------------
+
+TEST(Resources, StringsTemplatesAndIconComeFromTheTables) {
+  WCHAR buffer[100];
+  EXPECT_EQ(LoadStringW(GetProgramInstance(), 104, buffer, 100), 8);
+  EXPECT_EQ(std::u16string(buffer), u"Действия");
+  EXPECT_EQ(LoadStringW(GetProgramInstance(), 104, buffer, 4), 3);  // cut to the buffer
+  EXPECT_EQ(std::u16string(buffer), u"Дей");
+  EXPECT_EQ(LoadStringW(GetProgramInstance(), 9999, buffer, 100), 0);
+  EXPECT_EQ(buffer[0], 0);
+
+  for (const DialogResource& d : DialogTemplates()) {
+    HRSRC r = FindResourceW(GetProgramInstance(), d.id, RT_DIALOG);
+    ASSERT_NE(r, nullptr) << d.id;
+    EXPECT_EQ(LoadResource(GetProgramInstance(), r), d.bytes->data()) << d.id;
+  }
+  EXPECT_EQ(FindResourceW(GetProgramInstance(), 4242, RT_DIALOG), nullptr);
+
+  HICON icon = LoadIconW(GetProgramInstance(), AppIconId);
+  const QImage image = ImageOfGdiObject(icon);
+  EXPECT_EQ(image.size(), QSize(16, 16));
+  const COLORREF corner = AppIconPalette[AppIconPixels[0] & 0xF];
+  EXPECT_EQ(image.pixel(0, 0), qRgb(GetRValue(corner), GetGValue(corner), GetBValue(corner)));
+  EXPECT_TRUE(DestroyIcon(icon));
+}
+
+}  // namespace
