@@ -229,7 +229,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
   auto it = Fake().registry.find(name);
   if (it == Fake().registry.end()) return 2;
   if (it->second.size() > *size) return 234;  // more data
-  std::memcpy(data, it->second.data(), it->second.size());
+  if (!it->second.empty()) std::memcpy(data, it->second.data(), it->second.size());
   *size = static_cast<DWORD>(it->second.size());
   if (type) *type = REG_DWORD;
   return ERROR_SUCCESS;
@@ -239,7 +239,7 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data,
   if (key != FakeKey) return 6;
   Fake().registry[name] = std::vector<BYTE>(data, data + size);
   std::int32_t v = 0;
-  std::memcpy(&v, data, size < 4 ? size : 4);
+  if (size) std::memcpy(&v, data, size < 4 ? size : 4);
   Fake().registryWrites.push_back({name, v});
   Fake().events.push_back("write " + Utf8(name));
   return ERROR_SUCCESS;
