@@ -97,6 +97,7 @@ void OnDestroy() {
   // Stores the done table first (releasing an exam's unanswered questions),
   // then the options.
   if (ProgramDirKnown) SaveSettings();
+  ProgramDirKnown = false;
   ReleaseDC(MainWindow, WindowDC);
   WindowDC = nullptr;
   if (MenuBar) DestroyWindow(MenuBar);
@@ -136,6 +137,7 @@ INT_PTR RunDialog(UINT templateId, DLGPROC proc) {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
+  ProgramDirKnown = false;
   if (!CreateMainWindow(instance, show)) return 0;
   HACCEL accelerators = LoadAcceleratorsW(instance, AcceleratorTableId);
   LoadSettings();

@@ -1,0 +1,743 @@
+// The running program on the real Qt platform: start-up, the main window,
+// commands, keys, taps and shutdown; and the real program as a child process
+// for what happens at process exit and for a second copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "bank/question_bank.h"
+#include "platform/device_control.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/study_state.h"
+#include "support/content_fixture.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr COLORREF White = 0x00FFFFFF;
+constexpr COLORREF Black = 0x00000000;
+
+const char* const OptionNames[] = {"nSerialB", "nBeg",      "ShowCommL",   "ShowCommE", "time_max",
+                                   "nBiletBeg", "nVGA",     "nText",       "nToBilet",  "nToVopr",
+                                   "nGoToNext", "nGTNIfRight", "nShuffle"};
+
+std::u16string W(const std::string& utf8) {
+  const QString s = QString::fromStdString(utf8);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
+}
+
+std::string RegistryPath() {
+  return qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini";
+}
+
+QVariant StoredValue(const std::string& registryFile, const char* name) {
+  QSettings store(QString::fromStdString(registryFile), QSettings::IniFormat);
+  return store.value(QStringLiteral("HKEY_LOCAL_MACHINE/Software/Marvik/") + name);
+}
+
+QStringList StoredNames(const std::string& registryFile) {
+  QSettings store(QString::fromStdString(registryFile), QSettings::IniFormat);
+  store.beginGroup(QStringLiteral("HKEY_LOCAL_MACHINE/Software/Marvik"));
+  QStringList names = store.allKeys();
+  names.sort();
+  return names;
+}
+
+QStringList AllStoredNames() {
+  QStringList names;
+  for (const char* n : OptionNames) names << n;
+  names << "nColorCursor";
+  names.sort();
+  return names;
+}
+
+void WriteComments(const ContentFolder& folder) {
+  std::string text;
+  for (int t = 1; t <= 40; ++t)
+    for (int q = 1; q <= 20; ++q) text += "Comment " + std::to_string(t) + "-" + std::to_string(q) + "\n";
+  folder.Write("Texts/comments.txt", text);
+}
+
+void WriteAllQuestions(const ContentFolder& folder) {
+  for (int t = 1; t <= 40; ++t)
+    for (int q = 1; q <= 20; ++q)
+      folder.WriteQuestion(t, q,
+                           {"Question " + std::to_string(t) + "-" + std::to_string(q), "First",
+                            "Second", "Third", "", ""});
+}
+
+COLORREF Px(int x, int y) { return GetPixel(WindowDC, x, y); }
+
+int Ink(int left, int top, int right, int bottom) {
+  RECT client{};
+  GetClientRect(MainWindow, &client);
+  right = std::min<int>(right, client.right);
+  bottom = std::min<int>(bottom, client.bottom);
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += Px(x, y) != White;
+  return n;
+}
+
+QImage ScreenImage() { return MainWidgetOf(MainWindow)->Screen().copy(); }
+
+bool TitleScreenShown() {
+  return Ink(3, 70, 239, 100) > 0 && Ink(0, 0, 240, 70) == 0 && Ink(0, 160, 240, 250) == 0;
+}
+
+// A key as the desktop delivers it to the window: press, then release.
+void SendKey(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, bool press = true,
+             bool autoRepeat = false) {
+  QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, mods, QString(), autoRepeat);
+  // The press may have closed the program (Ctrl+Q): its release goes nowhere.
+  if (QWidget* widget = MainWidgetOf(MainWindow)) QCoreApplication::sendEvent(widget, &e);
+}
+void TypeKey(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  SendKey(qtKey, mods, true);
+  SendKey(qtKey, mods, false);
+}
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void Command(UINT id) { SendMessageW(MainWindow, WM_COMMAND, id, 0); }
+
+// The soft-key bar's state as the user sees it: buttons and pop-up items by label.
+bool LabelEnabled(const QString& label) {
+  QWidget* bar = MainWidgetOf(MainWindow)->Bar();
+  for (QToolButton* b : bar->findChildren<QToolButton*>())
+    if (b->text() == label) return b->isEnabled();
+  for (QAction* a : bar->findChildren<QAction*>())
+    if (a->text() == label) return a->isEnabled();
+  ADD_FAILURE() << "no item " << label.toStdString();
+  return false;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Device().sleeps.clear();
+    Device().messageBoxes.clear();
+    Device().recordSleeps = true;
+    Device().virtualClock = true;
+    Device().answerMessageBox = [this](const MessageBoxRecord& box) {
+      return onBox ? onBox(box) : IDOK;
+    };
+    Device().modulePath = W(folder.Join("marvik"));
+    std::error_code ec;
+    fs::remove(RegistryPath(), ec);
+    StudyState = {};
+    for (auto& r : AnswerBoxes) r = RECT{};
+    for (auto& d : DoneTable) d = 0;
+    TheAnswerCursor.selected = 0;
+    WriteComments(folder);
+    WriteAllQuestions(folder);
+  }
+
+  void TearDown() override { Device().onDialogShown = nullptr; }
+
+  // Runs the program; the script runs inside its message loop, then the
+  // window is closed unless the script ended the program itself.
+  int Run(std::function<void()> script) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      ran = true;
+      EXPECT_EQ(StudyState.DataReady, 1) << "the script runs in the message loop";
+      script();
+      if (MainWidgetOf(MainWindow)) SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    });
+    const int code = WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+    EXPECT_TRUE(ran);
+    return code;
+  }
+
+  int Boxes(const std::u16string& caption) const {
+    int n = 0;
+    for (const auto& b : Device().messageBoxes) n += b.caption == caption;
+    return n;
+  }
+
+  ContentFolder folder;
+  std::function<int(const MessageBoxRecord&)> onBox;
+};
+
+TEST_F(ProgramTest, SplashWithLoadingLineStaysUntilLoadingEnds) {
+  fs::remove(folder.Join("Texts/comments.txt"));
+  std::string done(800, '\0');
+  done[DoneIndex(2, 3) - 1] = 1;
+  folder.Write("result.dat", done);
+
+  bool sawBox = false;
+  onBox = [&](const MessageBoxRecord& box) {
+    if (box.caption != u"Error") return IDOK;
+    sawBox = true;
+    // The box of the comments file comes over the splash with its loading line.
+    EXPECT_EQ(box.text, u"Не могу загрузить файл комментариев. Комментария не будет.");
+    EXPECT_EQ(box.type & MB_ICONINFORMATION, MB_ICONINFORMATION);
+    EXPECT_EQ(StudyState.DataReady, 0);
+    EXPECT_TRUE(TitleScreenShown());
+    EXPECT_GT(Ink(3, 250, 239, 300), 0);
+    // The done table is read before the comments.
+    EXPECT_EQ(DoneTable[DoneIndex(2, 3)], 1);
+    EXPECT_EQ(std::u16string(ProgramDir), W(folder.path()));
+    return IDOK;
+  };
+  const int code = Run([&] {
+    EXPECT_TRUE(TitleScreenShown());
+    EXPECT_EQ(Ink(3, 250, 239, 300), 0);
+    WCHAR title[100] = {};
+    GetWindowTextW(MainWindow, title, 100);
+    EXPECT_EQ(std::u16string(title), u"Marvik");
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(sawBox);
+  EXPECT_EQ(Boxes(u"Error"), 1);
+  EXPECT_EQ(Device().messageBoxes.size(), 1u);
+}
+
+TEST_F(ProgramTest, WithoutResultFileEveryQuestionIsOpenAndNothingIsSaid) {
+  ASSERT_FALSE(folder.Exists("result.dat"));
+  const int code = Run([&] { EXPECT_EQ(CountOpenQuestions(), 800); });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  EXPECT_EQ(folder.Read("result.dat"), std::string(800, '\0'));
+}
+
+// The doubled screen makes the doubled window; the client area is always the
+// screen less the menu bar.
+struct ScaleCase {
+  const char* name;
+  int nVGA;
+  int scale;
+};
+class WindowSize : public ProgramTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(WindowSize, ClientAreaIsTheScreenLessTheBar) {
+  const ScaleCase& c = GetParam();
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nVGA", c.nVGA);
+  Run([&] {
+    ASSERT_NE(MenuBar, nullptr);
+    RECT bar{}, client{};
+    GetWindowRect(MenuBar, &bar);
+    GetClientRect(MainWindow, &client);
+    const LONG barHeight = bar.bottom - bar.top;
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(client.right - client.left, 240 * c.scale);
+    EXPECT_EQ(client.bottom - client.top, 320 * c.scale - barHeight);
+    EXPECT_GT(Ink(3 * c.scale, 70 * c.scale, 239 * c.scale, 100 * c.scale), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowSize,
+                         ::testing::Values(ScaleCase{"Qvga", 0, 1}, ScaleCase{"Vga", 1, 2},
+                                           ScaleCase{"OtherNumber", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The menu follows the mode through the paint.
+struct MenuItemState {
+  const char16_t* label;
+  bool idle, training, exam;
+};
+constexpr MenuItemState MenuItems[] = {
+    {u"Обучение", true, false, false},
+    {u"Проверка", true, false, false},
+    {u"Завершить", false, true, true},
+    {u"Предыдущий", false, true, true},
+    {u"Следующий", false, true, true},
+    {u"Перейти к вопросу...", false, true, false},
+    {u"<-", false, true, true},
+    {u"->", false, true, true},
+    {u"Настройки", true, true, true},
+    {u"О программе", true, true, true},
+    {u"Выход", true, true, true},
+    {u"Действия", true, true, true},
+    {u"Опции", true, true, true},
+};
+
+void ExpectMenu(StudyMode mode) {
+  for (const MenuItemState& item : MenuItems) {
+    const bool expected = mode == Idle ? item.idle : mode == Training ? item.training : item.exam;
+    EXPECT_EQ(LabelEnabled(QString::fromUtf16(item.label)), expected)
+        << QString::fromUtf16(item.label).toStdString() << " in mode " << mode;
+  }
+}
+
+TEST_F(ProgramTest, MenuStateFollowsTheModeThroughThePaint) {
+  Run([&] {
+    ExpectMenu(Idle);
+    Command(CmdTraining);
+    ASSERT_EQ(StudyState.Mode, Training);
+    ExpectMenu(Training);
+    Command(CmdFinish);
+    ASSERT_EQ(StudyState.Mode, Idle);
+    ExpectMenu(Training);  // the command itself paints nothing
+    Repaint();
+    ExpectMenu(Idle);
+    Command(CmdExam);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    ExpectMenu(Exam);
+  });
+}
+
+TEST_F(ProgramTest, FinishFromThePopUpMenuBringsBackTheTitleScreen) {
+  Run([&] {
+    Command(CmdTraining);
+    ASSERT_EQ(StudyState.Mode, Training);
+    ASSERT_FALSE(TitleScreenShown());
+    // Open "Действия" and choose "Завершить" as the user does.
+    QToolButton* actions = nullptr;
+    for (QToolButton* b : MainWidgetOf(MainWindow)->Bar()->findChildren<QToolButton*>())
+      if (b->text() == QString::fromUtf16(u"Действия")) actions = b;
+    ASSERT_NE(actions, nullptr);
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions()) {
+        if (a->text() != QString::fromUtf16(u"Завершить")) continue;
+        menu->setActiveAction(a);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+        chose = true;
+      }
+    });
+    actions->click();
+    Settle();
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(StudyState.Mode, Idle);
+    EXPECT_TRUE(TitleScreenShown());
+    ExpectMenu(Idle);
+  });
+}
+
+TEST_F(ProgramTest, HeldKeyActsOnceOnRelease) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
+  Run([&] {
+    Command(CmdTraining);
+    ASSERT_EQ(StudyState.CurrentQuestion, 1);
+    SendKey(Qt::Key_Down, Qt::NoModifier, true);
+    EXPECT_EQ(TheAnswerCursor.selected, 0) << "keys act on release";
+    for (int i = 0; i < 3; ++i) {
+      SendKey(Qt::Key_Down, Qt::NoModifier, false, true);
+      SendKey(Qt::Key_Down, Qt::NoModifier, true, true);
+    }
+    SendKey(Qt::Key_Down, Qt::NoModifier, false);
+    EXPECT_EQ(TheAnswerCursor.selected, 1);
+
+    SendKey(Qt::Key_Right, Qt::NoModifier, true);
+    for (int i = 0; i < 3; ++i) {
+      SendKey(Qt::Key_Right, Qt::NoModifier, false, true);
+      SendKey(Qt::Key_Right, Qt::NoModifier, true, true);
+    }
+    EXPECT_EQ(StudyState.CurrentQuestion, 1);
+    SendKey(Qt::Key_Right, Qt::NoModifier, false);
+    EXPECT_EQ(StudyState.CurrentTicket, 1);
+    EXPECT_EQ(StudyState.CurrentQuestion, 2);
+    // The next question shows no marker until up or down.
+    EXPECT_EQ(TheAnswerCursor.selected, 0);
+    EXPECT_EQ(Px(100, AnswerBoxes[1].top - 2), White);
+  });
+}
+
+TEST_F(ProgramTest, ArrowKeysMoveTheMarkerAndTheQuestion) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
+  Run([&] {
+    Command(CmdTraining);
+    ASSERT_EQ(StudyState.CurrentTicket, 1);
+    ASSERT_EQ(StudyState.CurrentQuestion, 1);
+    struct Step {
+      int key;
+      int ticket, question, selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 1, 1, 1},  {Qt::Key_Down, 1, 1, 2},  {Qt::Key_Up, 1, 1, 1},
+        {Qt::Key_Up, 1, 1, 3},    {Qt::Key_Right, 1, 2, 0}, {Qt::Key_Right, 1, 3, 0},
+        {Qt::Key_Up, 1, 3, 3},    {Qt::Key_Left, 1, 2, 0},
+    };
+    for (const Step& s : steps) {
+      TypeKey(s.key);
+      EXPECT_EQ(StudyState.CurrentTicket, s.ticket);
+      EXPECT_EQ(StudyState.CurrentQuestion, s.question);
+      EXPECT_EQ(TheAnswerCursor.selected, s.selected);
+    }
+  });
+}
+
+TEST_F(ProgramTest, OtherKeysDoNothing) {
+  Run([&] {
+    Command(CmdTraining);
+    TypeKey(Qt::Key_Down);
+    const auto t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
+    const QImage before = ScreenImage();
+    const std::size_t boxes = Device().messageBoxes.size();
+    for (int key : {Qt::Key_0, Qt::Key_1, Qt::Key_5, Qt::Key_9, Qt::Key_A, Qt::Key_Q,
+                    Qt::Key_Space, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_F1})
+      TypeKey(key);
+    Settle();
+    EXPECT_EQ(StudyState.CurrentTicket, t);
+    EXPECT_EQ(StudyState.CurrentQuestion, q);
+    EXPECT_EQ(TheAnswerCursor.selected, 1);
+    EXPECT_EQ(Device().messageBoxes.size(), boxes);
+    EXPECT_EQ(ScreenImage(), before);
+  });
+}
+
+TEST_F(ProgramTest, NavigationKeysInIdleChangeNothing) {
+  Run([&] {
+    const QImage before = ScreenImage();
+    for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return})
+      TypeKey(key);
+    Settle();
+    EXPECT_EQ(StudyState.Mode, Idle);
+    EXPECT_EQ(TheAnswerCursor.selected, 0);
+    EXPECT_EQ(ScreenImage(), before);
+    EXPECT_TRUE(Device().messageBoxes.empty());
+  });
+}
+
+TEST_F(ProgramTest, StylusReleaseAnswersTheTappedBox) {
+  Run([&] {
+    Command(CmdTraining);
+    const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
+    const int right = RightSlot;
+    const int wrong = right == 1 ? 2 : 1;
+    for (int k : {wrong, right}) {
+      const RECT& r = AnswerBoxes[k];
+      SendMessageW(MainWindow, WM_LBUTTONUP, 0,
+                   MAKELPARAM(static_cast<WORD>(120), static_cast<WORD>((r.top + r.bottom) / 2)));
+      EXPECT_EQ(Px(1, r.top + 1), k == right ? RightColor : WrongColor);
+      EXPECT_EQ(DoneTable[DoneIndex(t, q)], k == right ? 1 : 0);
+    }
+  });
+}
+
+// The exit question, from the "Выход" button and from Ctrl+Q.
+struct ExitCase {
+  const char* name;
+  bool accelerator;
+  int answer;
+};
+class ExitQuestion : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitQuestion, EndsTheProgramOnlyOnOk) {
+  const ExitCase& c = GetParam();
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor", 0x00112233);
+  TheAnswerCursor.color = 0x00445566;
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nText", 9);
+  int asked = 0;
+  onBox = [&](const MessageBoxRecord& box) {
+    if (box.caption != u"Подтверждение") return IDOK;
+    ++asked;
+    EXPECT_EQ(box.text, u"Выйти из программы?");
+    EXPECT_EQ(box.type, MB_OKCANCEL | MB_ICONQUESTION);
+    return c.answer;
+  };
+  bool alive = false;
+  const int code = Run([&] {
+    if (c.accelerator) {
+      TypeKey(Qt::Key_Q, Qt::ControlModifier);
+    } else {
+      for (QToolButton* b : MainWidgetOf(MainWindow)->Bar()->findChildren<QToolButton*>())
+        if (b->text() == QString::fromUtf16(u"Выход")) b->click();
+    }
+    Settle();
+    alive = MainWidgetOf(MainWindow) != nullptr;
+    if (alive) {
+      EXPECT_FALSE(folder.Exists("result.dat"));
+      EXPECT_EQ(StoredNames(RegistryPath()), QStringList({"nColorCursor", "nText"}));
+    }
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(alive, c.answer != IDOK);
+  // Shutdown (also the test's own close): result.dat and the thirteen options;
+  // the cursor colour is left to the exit hook.
+  EXPECT_EQ(folder.Read("result.dat").size(), 800u);
+  QStringList stored = StoredNames(RegistryPath());
+  EXPECT_EQ(stored, AllStoredNames());
+  EXPECT_EQ(StoredValue(RegistryPath(), "nText").toInt(), 9);
+  EXPECT_EQ(StoredValue(RegistryPath(), "time_max").toInt(), 0);
+  EXPECT_EQ(StoredValue(RegistryPath(), "nColorCursor").toInt(), 0x00112233);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExitQuestion,
+                         ::testing::Values(ExitCase{"ButtonCancel", false, IDCANCEL},
+                                           ExitCase{"ButtonOk", false, IDOK},
+                                           ExitCase{"CtrlQCancel", true, IDCANCEL},
+                                           ExitCase{"CtrlQOk", true, IDOK}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AcceleratorsDoNothingWhileABoxIsOpen) {
+  int exitQuestions = 0;
+  std::vector<std::u16string> dialogs;
+  Device().onDialogShown = [&](HWND dialog) {
+    WCHAR caption[100] = {};
+    GetWindowTextW(dialog, caption, 100);
+    dialogs.push_back(caption);
+    EndDialog(dialog, IDOK);
+  };
+  onBox = [&](const MessageBoxRecord& box) {
+    if (box.caption == u"Подтверждение") {
+      ++exitQuestions;
+      return IDCANCEL;
+    }
+    // Ctrl+Q and Ctrl+A inside the box's own loop.
+    TypeKey(Qt::Key_Q, Qt::ControlModifier);
+    TypeKey(Qt::Key_A, Qt::ControlModifier);
+    return IDOK;
+  };
+  Run([&] {
+    MessageBoxW(MainWindow, u"open", u"Информация", MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(exitQuestions, 0);
+    EXPECT_TRUE(dialogs.empty());
+  });
+}
+
+// Commands that open a dialog: each its own template, owned by the main window.
+struct DialogCase {
+  const char* name;
+  bool training;
+  int qtKey;  // 0: the command by id
+  UINT command;
+  const char16_t* caption;
+};
+class DialogCommands : public ProgramTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DialogCommands, OpenTheirDialog) {
+  const DialogCase& c = GetParam();
+  std::vector<std::u16string> captions;
+  Device().onDialogShown = [&](HWND dialog) {
+    WCHAR caption[100] = {};
+    GetWindowTextW(dialog, caption, 100);
+    captions.push_back(caption);
+    EXPECT_EQ(dialog->parent, MainWindow);
+    EndDialog(dialog, IDCANCEL);
+  };
+  Run([&] {
+    if (c.training) Command(CmdTraining);
+    if (c.qtKey)
+      TypeKey(c.qtKey, Qt::ControlModifier);
+    else
+      Command(c.command);
+    Settle();
+  });
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0], c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DialogCommands,
+    ::testing::Values(DialogCase{"AboutByCtrlA", false, Qt::Key_A, 0, u"Marvik"},
+                      DialogCase{"AboutByCtrlAInTraining", true, Qt::Key_A, 0, u"Marvik"},
+                      DialogCase{"About", false, 0, CmdAbout, u"Marvik"},
+                      DialogCase{"Settings", false, 0, CmdSettings, u"Настройки"},
+                      DialogCase{"SettingsInTraining", true, 0, CmdSettings, u"Настройки"},
+                      DialogCase{"Goto", true, 0, CmdGoto, u"  К вопросу..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nBeg", 1);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nBiletBeg", 7);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToBilet", 30);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToVopr", 15);
+  std::u16string ticketText, questionText;
+  Device().onDialogShown = [&](HWND dialog) {
+    EXPECT_EQ(Settings.nToBilet, 7);
+    EXPECT_EQ(Settings.nToVopr, 3);
+    WCHAR text[10] = {};
+    GetDlgItemTextW(dialog, 204, text, 10);
+    ticketText = text;
+    GetDlgItemTextW(dialog, 1004, text, 10);
+    questionText = text;
+    EndDialog(dialog, IDCANCEL);
+  };
+  Run([&] {
+    Command(CmdTraining);
+    TypeKey(Qt::Key_Right);
+    TypeKey(Qt::Key_Right);
+    ASSERT_EQ(StudyState.CurrentTicket, 7);
+    ASSERT_EQ(StudyState.CurrentQuestion, 3);
+    Command(CmdGoto);
+  });
+  EXPECT_EQ(ticketText, u"7");
+  EXPECT_EQ(questionText, u"3");
+}
+
+TEST_F(ProgramTest, ClosingDuringAnExamReleasesItsUnansweredQuestions) {
+  std::vector<std::pair<int, int>> drawn;
+  int answeredTicket = 0, answeredQuestion = 0;
+  Run([&] {
+    Command(CmdExam);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    for (int i = 1; i <= 20; ++i) drawn.push_back({ExamSheet[i].ticket, ExamSheet[i].question});
+    answeredTicket = ExamSheet[1].ticket;
+    answeredQuestion = ExamSheet[1].question;
+    const RECT& r = AnswerBoxes[ExamSheet[1].right];
+    HandleStylusUp(MAKELPARAM(120, static_cast<WORD>((r.top + r.bottom) / 2)));
+    EXPECT_EQ(ExamSheet[1].answered, 1);
+  });
+  const std::string done = folder.Read("result.dat");
+  ASSERT_EQ(done.size(), 800u);
+  int flagged = 0;
+  for (char f : done) flagged += f != 0;
+  EXPECT_EQ(flagged, 1);
+  EXPECT_EQ(done[DoneIndex(answeredTicket, answeredQuestion) - 1], 1);
+  EXPECT_EQ(StoredValue(RegistryPath(), "time_max").toInt(), 2);
+}
+
+TEST_F(ProgramTest, ProgramPathTooLongEndsAtOnceWithoutLoadingOrSaving) {
+  std::string longFolder = folder.Join(std::string(110, 'x'));
+  Device().modulePath = W(longFolder + "/marvik");
+  fs::remove(folder.Join("Texts/comments.txt"));
+  const int code = WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].text, u"Слишком длинный путь к программе.");
+  EXPECT_EQ(Device().messageBoxes[0].caption, u"Ошибка");
+  EXPECT_EQ(StudyState.DataReady, 0);
+  EXPECT_FALSE(folder.Exists("result.dat"));
+  EXPECT_FALSE(fs::exists("result.dat"));
+  EXPECT_TRUE(StoredNames(RegistryPath()).isEmpty());
+}
+
+// ---- The real program as a child process ----------------------------------
+
+std::string ProgramBinary() {
+  return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "marvik").string();
+}
+
+class ChildProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string binary = ProgramBinary();
+    ASSERT_TRUE(fs::exists(binary)) << binary << " is built with the tests";
+    // ProgramDir comes from /proc/self/exe: a copy, not a link.
+    fs::copy_file(binary, folder.Join("marvik"));
+    fs::permissions(folder.Join("marvik"), fs::perms::owner_all);
+    WriteComments(folder);
+    config = folder.Join("config");
+    fs::create_directories(config);
+    registry = config + "/Marvik/registry.ini";
+  }
+
+  void TearDown() override {
+    for (pid_t pid : children) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  pid_t Start() {
+    const std::string exe = folder.Join("marvik");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(pid);
+    return pid;
+  }
+
+  // Waits for the running copy to answer on its single-instance name.
+  bool WaitUntilRunning() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+      if (FindWindowW(u"Marvik", u"Marvik")) return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+
+  // The exit status, or -1 when the child did not end in time.
+  int WaitForExit(pid_t pid, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (clock.elapsed() < timeoutMs) {
+      const pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) {
+        std::erase(children, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      QThread::msleep(10);
+    }
+    return -1;
+  }
+
+  ContentFolder folder;
+  std::string config;
+  std::string registry;
+  std::vector<pid_t> children;
+};
+
+TEST_F(ChildProgram, SessionEndIsANormalShutdown) {
+  const pid_t pid = Start();
+  ASSERT_TRUE(WaitUntilRunning());
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid), 0);
+  EXPECT_EQ(folder.Read("result.dat"), std::string(800, '\0'));
+  EXPECT_EQ(StoredNames(registry), AllStoredNames());
+  EXPECT_EQ(StoredValue(registry, "nText").toInt(), 5);
+  EXPECT_EQ(StoredValue(registry, "time_max").toInt(), 0);
+  // No colour stored before the first run: violet, written back at exit.
+  EXPECT_EQ(StoredValue(registry, "nColorCursor").toLongLong(), 16711808);
+}
+
+TEST_F(ChildProgram, SecondCopyEndsWithZeroAndTouchesNothing) {
+  std::string done(800, '\0');
+  for (int i = 0; i < 800; i += 7) done[i] = 1;
+  folder.Write("result.dat", done);
+  const auto stamp = fs::last_write_time(folder.Join("result.dat"));
+  QSettings(QString::fromStdString(registry), QSettings::IniFormat)
+      .setValue("HKEY_LOCAL_MACHINE/Software/Marvik/nColorCursor", 0x00112233);
+
+  const pid_t first = Start();
+  ASSERT_TRUE(WaitUntilRunning());
+  const pid_t second = Start();
+  EXPECT_EQ(WaitForExit(second), 0);
+  EXPECT_EQ(folder.Read("result.dat"), done);
+  EXPECT_EQ(fs::last_write_time(folder.Join("result.dat")), stamp);
+  // Of the registry the second copy writes back only the colour it read.
+  EXPECT_EQ(StoredNames(registry), QStringList({"nColorCursor"}));
+  EXPECT_EQ(StoredValue(registry, "nColorCursor").toInt(), 0x00112233);
+
+  kill(first, SIGTERM);
+  EXPECT_EQ(WaitForExit(first), 0);
+  EXPECT_EQ(folder.Read("result.dat"), done);
+  EXPECT_EQ(StoredNames(registry), AllStoredNames());
+}
+
+}  // namespace

@@ -1,0 +1,565 @@
+// The painter, the picture and the answer cursor on the real Qt platform: what
+// ends up in the window's pixels.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "bank/question_bank.h"
+#include "bank/question_loader.h"
+#include "platform/device_control.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/study_state.h"
+#include "support/content_fixture.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+namespace {
+
+constexpr COLORREF White = 0x00FFFFFF;
+constexpr COLORREF Black = 0x00000000;
+constexpr COLORREF PictureColor = RGB(0x20, 0x40, 0xC0);  // colour 0 of MakeGif
+constexpr COLORREF Marker = 0x00123456;
+
+// Ticket 1: question 1 with five answers, 2 with three, 3 with two, 4 with four.
+const std::vector<std::string> Five = {"Q1", "A", "B", "C", "D", "E"};
+const std::vector<std::string> Three = {"Q2", "A", "B", "C", "", ""};
+const std::vector<std::string> Two = {"Q3", "A", "B", "", "", ""};
+const std::vector<std::string> Four = {"Q4", "A", "B", "C", "D", ""};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Device().sleeps.clear();
+    Device().messageBoxes.clear();
+    Device().recordSleeps = true;
+    Device().virtualClock = true;
+    Device().answerMessageBox = [this](const MessageBoxRecord& box) {
+      return onBox ? onBox(box) : IDOK;
+    };
+    StudyState = {};
+    StudyState.DataReady = 1;
+    for (auto& r : AnswerBoxes) r = RECT{};
+    TheAnswerCursor.selected = 0;
+    TheAnswerCursor.color = Marker;
+    LoadSettings();  // nothing stored: 240 x 320, text size 5
+    ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
+    WindowDC = GetDC(MainWindow);
+    folder.WriteQuestion(1, 1, Five);
+    folder.WriteQuestion(1, 2, Three);
+    folder.WriteQuestion(1, 3, Two);
+    folder.WriteQuestion(1, 4, Four);
+  }
+
+  void TearDown() override {
+    TheAnswerCursor.selected = 0;
+    StudyState = {};
+    DestroyWindow(MainWindow);
+    RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
+  }
+
+  // The client area of the doubled screen, as start-up makes it.
+  void UseScale(int s) {
+    Settings.nVGA = s == 2 ? 1 : 0;
+    Settings.DisplayScale = {s, s};
+    RECT window{}, client{}, bar{};
+    GetWindowRect(MainWindow, &window);
+    GetClientRect(MainWindow, &client);
+    if (MenuBar) GetWindowRect(MenuBar, &bar);
+    const LONG barHeight = bar.bottom - bar.top;
+    MoveWindow(MainWindow, window.left, window.top,
+               240 * s + (window.right - window.left) - client.right,
+               320 * s - barHeight + (window.bottom - window.top) - client.bottom, FALSE);
+  }
+
+  void Show(int ticket, int question, StudyMode mode = Training) {
+    StudyState.Mode = mode;
+    StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
+    StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
+    LoadQuestion();
+    Repaint();
+  }
+
+  static COLORREF Px(int x, int y) { return GetPixel(WindowDC, x, y); }
+
+  static QImage ScreenImage() { return MainWidgetOf(MainWindow)->Screen().copy(); }
+
+  // Pixels in the rectangle (cut to the client area) that are not colour c.
+  static int Ink(int left, int top, int right, int bottom, COLORREF c = White) {
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    right = std::min<int>(right, client.right);
+    bottom = std::min<int>(bottom, client.bottom);
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (Px(x, y) != c) ++n;
+    return n;
+  }
+
+  static int CountSleeps(DWORD ms) {
+    int n = 0;
+    for (DWORD s : Device().sleeps) n += s == ms;
+    return n;
+  }
+
+  ContentFolder folder;
+  std::function<int(const MessageBoxRecord&)> onBox;
+};
+
+TEST_F(ScreenTest, TitleTextsAreTheSystemsOwn) {
+  WCHAR wide[300];
+  Cp1251ToWide(SplashText, wide, 300);
+  EXPECT_EQ(std::u16string(wide), u"Marvik\r\n\r\n2006 год\r\n\r\n(версия 2.8)");
+  Cp1251ToWide(LoadingText, wide, 300);
+  EXPECT_EQ(std::u16string(wide), u"Загрузка данных.Подождите...");
+}
+
+// Which screen a paint shows depends on the mode and on DataReady alone.
+struct TitleCase {
+  const char* name;
+  StudyMode mode;
+  int dataReady;
+  int scale;
+  bool loadingLine;
+  bool question;
+};
+class TitleScreen : public ScreenTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleScreen, ShowsTitleLoadingLineOrQuestion) {
+  const TitleCase& c = GetParam();
+  const int s = c.scale;
+  UseScale(s);
+  Show(1, 1);  // loads a question (and sets its title) whatever the case paints
+  StudyState.Mode = c.mode;
+  StudyState.DataReady = c.dataReady;
+  Repaint();
+
+  const bool boxes = Px(0, AnswerBoxes[0].top) == Black;
+  EXPECT_EQ(boxes, c.question);
+  WCHAR title[100] = {};
+  GetWindowTextW(MainWindow, title, 100);
+  if (c.question) {
+    EXPECT_NE(std::u16string(title), u"Marvik");
+    return;
+  }
+  EXPECT_EQ(std::u16string(title), u"Marvik");
+  // The title block starts at row 70·s; the loading line at 250·s.
+  EXPECT_GT(Ink(3 * s, 70 * s, 239 * s, 100 * s), 0);
+  EXPECT_EQ(Ink(0, 0, 240 * s, 70 * s), 0);
+  EXPECT_EQ(Ink(3 * s, 250 * s, 239 * s, 300 * s) > 0, c.loadingLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TitleScreen,
+    ::testing::Values(TitleCase{"IdleLoading", Idle, 0, 1, true, false},
+                      TitleCase{"IdleReady", Idle, 1, 1, false, false},
+                      TitleCase{"IdleLoadingVga", Idle, 0, 2, true, false},
+                      TitleCase{"IdleReadyVga", Idle, 1, 2, false, false},
+                      TitleCase{"TrainingWhileLoading", Training, 0, 1, true, false},
+                      TitleCase{"ExamWhileLoading", Exam, 0, 1, true, false},
+                      TitleCase{"Training", Training, 1, 1, false, true},
+                      TitleCase{"Exam", Exam, 1, 2, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, TitleScreenReplacesTheWholeQuestionScreen) {
+  folder.WritePicture(1, 1);
+  Show(1, 1);
+  ASSERT_EQ(Px(0, 0), PictureColor);
+  StudyState.Mode = Idle;
+  Repaint();
+  EXPECT_EQ(Ink(0, 0, 240, 70), 0);
+  EXPECT_EQ(Px(0, AnswerBoxes[1].top), White);
+}
+
+// Box geometry: fills, outlines, one free row between boxes, the picture band.
+struct GeometryCase {
+  const char* name;
+  int scale;
+  bool picture;
+};
+class BoxGeometry : public ScreenTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
+  const GeometryCase& c = GetParam();
+  const int s = c.scale;
+  UseScale(s);
+  if (c.picture) folder.WritePicture(1, 1);
+  Show(1, 1);
+
+  EXPECT_EQ(AnswerBoxes[0].top, c.picture ? 93 * s : 2);
+  for (int k = 0; k <= 5; ++k) {
+    SCOPED_TRACE("box " + std::to_string(k));
+    const RECT& r = AnswerBoxes[k];
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.right, 238 * s);
+    if (k > 0) {
+      EXPECT_EQ(r.top, AnswerBoxes[k - 1].bottom + 2);
+    }
+    // One-line texts: the smallest height counts.
+    EXPECT_EQ(r.bottom - r.top, 20 * s + 2);
+
+    const COLORREF fill = k == 0 ? QuestionFill : AnswerFill;
+    for (int x : {0, 120 * s, 238 * s + 1}) {
+      EXPECT_EQ(Px(x, r.top - 1), Black) << "top outline at " << x;
+      EXPECT_EQ(Px(x, r.bottom - 1), Black) << "bottom outline at " << x;
+    }
+    for (int y : {r.top, (r.top + r.bottom) / 2, r.bottom - 2}) {
+      EXPECT_EQ(Px(0, y), Black) << "left outline at " << y;
+      EXPECT_EQ(Px(238 * s + 1, y), Black) << "right outline at " << y;
+      EXPECT_EQ(Px(1, y), fill) << "fill at " << y;
+      EXPECT_EQ(Px(238 * s, y), fill) << "fill at " << y;
+    }
+    if (s == 2) {
+      EXPECT_EQ(Px(478, r.top), White);
+    }
+    // Text is written on the fill: no background shows inside the outline.
+    int white = 0;
+    for (int y = r.top; y < r.bottom - 1; ++y)
+      for (int x = 1; x <= 238 * s; ++x) white += Px(x, y) == White;
+    EXPECT_EQ(white, 0);
+    // The free row below the box.
+    for (int x : {0, 1, 120 * s, 238 * s + 1}) EXPECT_EQ(Px(x, r.bottom), White);
+  }
+
+  if (c.picture) {
+    EXPECT_EQ(Px(0, 0), PictureColor);
+    EXPECT_EQ(Px(8 * s - 1, 4 * s - 1), PictureColor);
+    EXPECT_EQ(Px(8 * s, 0), White);
+    EXPECT_EQ(Px(0, 4 * s), White);
+    EXPECT_EQ(Ink(0, 4 * s, 240 * s, 93 * s - 1), 0);  // the rest of the band
+    EXPECT_EQ(CountSleeps(800), 0);
+  } else {
+    EXPECT_EQ(Ink(0, 0, 240 * s, 1), 0);
+    EXPECT_EQ(Px(0, 1), Black);
+    // Every paint of a question without a picture waits 800 ms.
+    EXPECT_EQ(CountSleeps(800), 1);
+    Repaint();
+    EXPECT_EQ(CountSleeps(800), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, BoxGeometry,
+                         ::testing::Values(GeometryCase{"Plain", 1, false},
+                                           GeometryCase{"Picture", 1, true},
+                                           GeometryCase{"PlainVga", 2, false},
+                                           GeometryCase{"PictureVga", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, EmptySlotsAreNeitherDrawnNorLaidOut) {
+  Show(1, 1);
+  const RECT third = AnswerBoxes[3], fifth = AnswerBoxes[5];
+  Show(1, 3);  // two answers
+  EXPECT_EQ(AnswerBoxes[3].top, third.top);
+  EXPECT_EQ(AnswerBoxes[5].bottom, fifth.bottom);
+  EXPECT_EQ(Ink(0, AnswerBoxes[2].bottom, 240, 320), 0);
+}
+
+TEST_F(ScreenTest, LongAnswerGrowsAndPushesTheNextBoxDown) {
+  std::string longAnswer;
+  for (int i = 0; i < 40; ++i) longAnswer += "word ";
+  folder.WriteQuestion(1, 5, {"Q", "A", longAnswer, "C", "", ""});
+  Settings.nText = 12;
+  Show(1, 5);
+  const RECT& r = AnswerBoxes[2];
+  EXPECT_GT(r.bottom - r.top, 3 * 12);
+  EXPECT_EQ(AnswerBoxes[3].top, r.bottom + 2);
+  // Measured with the system font's metrics: the wrapped text fits, from the top.
+  EXPECT_GT(Ink(2, r.top, 238, r.top + 12, AnswerFill), 0);
+  EXPECT_GT(Ink(2, r.top + 3 * 12, 238, r.bottom - 1, AnswerFill), 0);
+  EXPECT_EQ(Px(1, r.bottom - 2), AnswerFill);
+}
+
+TEST_F(ScreenTest, QuestionIsCentredAnswersAreLeftAligned) {
+  Settings.nText = 12;
+  Show(1, 1);
+  auto leftmostInk = [](const RECT& r, COLORREF fill) {
+    for (int x = r.left; x < r.right; ++x)
+      for (int y = r.top; y < r.bottom - 1; ++y)
+        if (GetPixel(WindowDC, x, y) != fill) return x;
+    return -1;
+  };
+  EXPECT_GT(leftmostInk(AnswerBoxes[0], QuestionFill), 100);
+  const int answerInk = leftmostInk(AnswerBoxes[1], AnswerFill);
+  EXPECT_GE(answerInk, 2);
+  EXPECT_LT(answerInk, 20);
+}
+
+TEST_F(ScreenTest, TextFontFollowsSizeAndScale) {
+  LOGFONTW system{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(system), &system);
+  struct Case {
+    int size, scale;
+  };
+  for (Case c : {Case{5, 1}, Case{30, 1}, Case{5, 2}, Case{12, 2}}) {
+    Settings.DisplayScale = {c.scale, c.scale};
+    HFONT font = MakeTextFont(c.size);
+    LOGFONTW made{};
+    ASSERT_GT(GetObjectW(font, sizeof(made), &made), 0);
+    EXPECT_EQ(made.lfHeight, c.size * c.scale);
+    EXPECT_EQ(made.lfWeight, 400);
+    EXPECT_EQ(std::u16string(made.lfFaceName), std::u16string(system.lfFaceName));
+    EXPECT_EQ(made.lfCharSet, system.lfCharSet);
+    DeleteObject(font);
+  }
+}
+
+// In the exam a repaint shows the answer already given; in training never.
+struct ExamColourCase {
+  const char* name;
+  int answered, chosen, right;
+  COLORREF box1, box2, box3;
+};
+class ExamColours : public ScreenTest, public ::testing::WithParamInterface<ExamColourCase> {};
+
+TEST_P(ExamColours, RepaintShowsTheGivenAnswer) {
+  const ExamColourCase& c = GetParam();
+  StudyState.ExamIndex = 1;
+  ExamSheet[1] = ExamEntry{1, 2, c.chosen, c.right, static_cast<std::uint8_t>(c.answered)};
+  Show(1, 2, Exam);
+  const COLORREF expected[] = {c.box1, c.box2, c.box3};
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(Px(1, AnswerBoxes[k].top + 1), expected[k - 1]) << k;
+  ExamSheet[1] = ExamEntry{};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ExamColours,
+    ::testing::Values(
+        ExamColourCase{"Unanswered", 0, 0, 2, AnswerFill, AnswerFill, AnswerFill},
+        ExamColourCase{"Right", 1, 2, 2, AnswerFill, RightColor, AnswerFill},
+        ExamColourCase{"Wrong", 1, 1, 3, WrongColor, AnswerFill, RightColor},
+        ExamColourCase{"WrongBelowRight", 1, 3, 1, RightColor, AnswerFill, WrongColor}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, TrainingRepaintForgetsTheTappedColour) {
+  Show(1, 1);
+  DrawAnswerBox(WindowDC, 2, WrongColor);
+  ASSERT_EQ(Px(1, AnswerBoxes[2].top + 1), WrongColor);
+  Repaint();
+  EXPECT_EQ(Px(1, AnswerBoxes[2].top + 1), AnswerFill);
+}
+
+// Pictures of different sizes at both scales: drawn whole, scaled, cut at
+// the band by the question box.
+struct PictureCase {
+  const char* name;
+  int width, height, scale;
+};
+class PictureSizes : public ScreenTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureSizes, DrawnWholeAndScaled) {
+  const PictureCase& c = GetParam();
+  const int s = c.scale;
+  UseScale(s);
+  folder.WritePicture(1, 1, c.width, c.height);
+  Show(1, 1);
+  const int w = std::min(c.width * s, 240 * s);
+  const int h = std::min(c.height * s, 93 * s - 1);  // the question box covers the rest
+  EXPECT_EQ(Px(0, 0), PictureColor);
+  EXPECT_EQ(Px(w - 1, h - 1), PictureColor);
+  if (c.width * s < 240 * s) {
+    EXPECT_EQ(Px(w, 0), White);
+  }
+  if (c.height * s < 93 * s - 1) EXPECT_EQ(Px(0, h), White);
+  EXPECT_EQ(Px(0, 93 * s - 1), Black);
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes,
+                         ::testing::Values(PictureCase{"Small", 30, 20, 1},
+                                           PictureCase{"SmallVga", 30, 20, 2},
+                                           PictureCase{"Full", 520, 200, 1},
+                                           PictureCase{"FullVga", 520, 200, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
+  folder.Write("Pic/1-1.gif", "this is no picture");
+  Show(1, 1);
+  // The platform's own paint after the box closes is absorbed by the paint
+  // that opened it: no second box without a second paint.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  const MessageBoxRecord& box = Device().messageBoxes[0];
+  std::u16string path(reinterpret_cast<const char16_t*>(ProgramDir));
+  path += u"/Pic/1-1.gif";
+  EXPECT_EQ(box.text, path);
+  EXPECT_EQ(box.caption, u"Ошибка загрузки");
+  EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
+  EXPECT_EQ(Ink(0, 0, 240, 92), 0);
+  EXPECT_EQ(AnswerBoxes[0].top, 93);
+  EXPECT_EQ(Px(0, 92), Black);
+  EXPECT_EQ(Px(1, AnswerBoxes[1].top + 1), AnswerFill);
+  EXPECT_EQ(CountSleeps(800), 0);
+
+  Repaint();
+  EXPECT_EQ(Device().messageBoxes.size(), 2u);
+}
+
+TEST_F(ScreenTest, PaintInsideThePictureBoxLeavesTheOuterPaintWhole) {
+  folder.Write("Pic/1-1.gif", "garbage");
+  bool nested = false;
+  onBox = [&](const MessageBoxRecord&) {
+    if (!nested) {
+      nested = true;
+      Repaint();
+    }
+    return IDOK;
+  };
+  Show(1, 1);
+  EXPECT_EQ(Device().messageBoxes.size(), 2u);
+  for (int k = 0; k <= 5; ++k) {
+    EXPECT_EQ(Px(1, AnswerBoxes[k].top + 1), k == 0 ? QuestionFill : AnswerFill) << k;
+    EXPECT_EQ(Px(0, AnswerBoxes[k].top - 1), Black) << k;
+  }
+}
+
+// The cursor: up and down skip empty slots and wrap; the marker lies in the
+// free rows around the marked box.
+struct CursorCase {
+  const char* name;
+  int question;  // of ticket 1
+  const char* keys;  // D down, U up
+  int selected;
+  int scale;
+};
+class CursorKeys : public ScreenTest, public ::testing::WithParamInterface<CursorCase> {};
+
+TEST_P(CursorKeys, MarksTheExpectedSlot) {
+  const CursorCase& c = GetParam();
+  const int s = c.scale;
+  UseScale(s);
+  Show(1, c.question);
+  std::vector<int> marked;
+  for (const char* k = c.keys; *k; ++k) {
+    if (*k == 'D')
+      TheAnswerCursor.SelectNext();
+    else
+      TheAnswerCursor.SelectPrevious();
+    marked.push_back(TheAnswerCursor.selected);
+  }
+  ASSERT_EQ(TheAnswerCursor.selected, c.selected);
+
+  const RECT& r = AnswerBoxes[c.selected];
+  for (int x : {0, 120 * s, 238 * s + 1}) {
+    EXPECT_EQ(Px(x, r.top - 2), Marker) << x;
+    EXPECT_EQ(Px(x, r.bottom), Marker) << x;
+  }
+  if (s == 2) {
+    EXPECT_EQ(Px(478, r.top - 2), White);
+    EXPECT_EQ(Px(478, r.bottom), White);
+  }
+  // Earlier marks are gone, and no outline or fill was touched.
+  for (int k = 0; k <= 5; ++k) {
+    const RECT& b = AnswerBoxes[k];
+    if (b.bottom == 0) continue;
+    EXPECT_EQ(Px(120 * s, b.top - 1), Black) << k;
+    EXPECT_EQ(Px(120 * s, b.bottom - 1), Black) << k;
+    EXPECT_EQ(Px(238 * s, b.top), k == 0 ? QuestionFill : AnswerFill) << k;
+    if (k != c.selected && k + 1 != c.selected) {
+      EXPECT_EQ(Px(120 * s, b.bottom), White) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CursorKeys,
+    ::testing::Values(CursorCase{"DownMarksFirst", 4, "D", 1, 1},
+                      CursorCase{"SecondDown", 4, "DD", 2, 1},
+                      CursorCase{"UpFromFirstWraps", 4, "DU", 4, 1},
+                      CursorCase{"DownFromLastWraps", 4, "DDDDD", 1, 1},
+                      CursorCase{"UpFromNoneMarksLast", 2, "U", 3, 1},
+                      CursorCase{"UpUpOnFive", 1, "UU", 4, 1},
+                      CursorCase{"TwoAnswersWrap", 3, "DDD", 1, 1},
+                      CursorCase{"SecondDownVga", 4, "DD", 2, 2},
+                      CursorCase{"UpFromNoneVga", 2, "U", 3, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, TitleScreenNeverShowsAMarker) {
+  StudyState.Mode = Idle;
+  Repaint();
+  const QImage before = ScreenImage();
+  // Boxes of an earlier question may still be laid out.
+  AnswerBoxes[1] = RECT{2, 40, 238, 62};
+  for (int i = 0; i < 3; ++i) TheAnswerCursor.SelectNext();
+  TheAnswerCursor.SelectPrevious();
+  EXPECT_EQ(TheAnswerCursor.selected, 0);
+  EXPECT_EQ(ScreenImage(), before);
+}
+
+TEST_F(ScreenTest, MarkerComesBackAfterARepaint) {
+  Show(1, 4);
+  TheAnswerCursor.SelectNext();
+  TheAnswerCursor.SelectNext();
+  const RECT r = AnswerBoxes[2];
+  Repaint();
+  EXPECT_EQ(Px(100, r.top - 2), Marker);
+  // A paint the platform sends when a box closes over the window, too.
+  Device().answerMessageBox = [](const MessageBoxRecord&) { return IDOK; };
+  MessageBoxW(MainWindow, u"x", u"y", MB_OK);
+  DrawFramedRect(WindowDC, 0, 0, 240, 320, White, White);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Px(1, r.top + 1), AnswerFill);
+  EXPECT_EQ(Px(100, r.top - 2), Marker);
+  EXPECT_EQ(Px(100, r.bottom), Marker);
+}
+
+// Enter answers as a tap at the centre of the marked box (of the question box
+// when nothing is marked).
+struct ChooseCase {
+  const char* name;
+  int downs;  // presses of down before Enter
+  int scale;
+};
+class ChooseSelected : public ScreenTest, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ChooseSelected, SendsAReleaseAtTheBoxCentre) {
+  const ChooseCase& c = GetParam();
+  const int s = c.scale;
+  UseScale(s);
+  Show(1, 4);
+  for (int i = 0; i < c.downs; ++i) TheAnswerCursor.SelectNext();
+
+  std::vector<LPARAM> releases;
+  auto forward = MainWindow->handler;
+  MainWindow->handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_LBUTTONUP) releases.push_back(lp);
+    return forward(w, m, wp, lp);
+  };
+  TheAnswerCursor.ChooseSelected();
+  MainWindow->handler = forward;
+
+  ASSERT_EQ(releases.size(), 1u);
+  const RECT& r = AnswerBoxes[c.downs];
+  const int x = LOWORD(static_cast<std::uintptr_t>(releases[0]));
+  const int y = HIWORD(static_cast<std::uintptr_t>(releases[0]));
+  EXPECT_EQ(x, s == 1 ? 120 : 239);
+  EXPECT_GT(y, r.top);
+  EXPECT_LT(y, r.bottom);
+  EXPECT_LE(std::abs((y - r.top) - (r.bottom - y)), 1);
+
+  // Judged like a tap there.
+  const int right = KeyOf(1, 4);
+  if (c.downs == 0) {
+    EXPECT_EQ(Px(1, AnswerBoxes[1].top + 1), AnswerFill);
+  } else {
+    EXPECT_EQ(Px(1, r.top + 1), c.downs == right ? RightColor : WrongColor);
+    EXPECT_EQ(DoneTable[DoneIndex(1, 4)], c.downs == right ? 1 : 0);
+  }
+  EXPECT_EQ(TheAnswerCursor.selected, c.downs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ChooseSelected,
+                         ::testing::Values(ChooseCase{"None", 0, 1}, ChooseCase{"First", 1, 1},
+                                           ChooseCase{"Second", 2, 1},
+                                           ChooseCase{"Fourth", 4, 1},
+                                           ChooseCase{"SecondVga", 2, 2},
+                                           ChooseCase{"NoneVga", 0, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
