@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -529,6 +534,51 @@ TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
       }
     });
     EXPECT_EQ(result, IDOK);
+  }
+}
+
+// Every text of the templates fits its control at both screen scales, as it did
+// with the handheld's font.
+TEST_F(DialogTest, TemplateTextsFitTheirControls) {
+  for (int ownerWidth : {240, 480}) {
+    SizeOwner(ownerWidth, ownerWidth * 4 / 3);
+    for (UINT templateId : {AboutDialogId, SettingsDialogId, CommentDialogId, GotoDialogId}) {
+      SCOPED_TRACE(testing::Message() << templateId << " at " << ownerWidth);
+      OpenDialog(templateId, PlainProc, [](HWND dialog) {
+        for (HWND child : dialog->children) {
+          QWidget* widget = child->widget;
+          QRect room = widget->contentsRect();
+          QString text;
+          int flags = Qt::TextWordWrap;
+          if (auto* label = qobject_cast<QLabel*>(widget)) {
+            text = label->text();
+          } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const int indicator =
+                box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box) +
+                box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+            room.setLeft(room.left() + indicator);
+            text = box->text();
+            if (!(child->style & BS_MULTILINE)) flags = Qt::TextSingleLine;
+          } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            room.adjust(4, 2, -4, -2);  // the button's own margins
+            text = button->text();
+            flags = Qt::TextSingleLine;
+          } else {
+            continue;
+          }
+          // Within a pixel: places are rounded to whole pixels, and the last pixel of
+          // a text's advance is the side bearing of its last glyph, not ink.
+          const QRectF needed = QFontMetricsF(widget->font())
+                                    .boundingRect(QRectF(0, 0, room.width(), 10000),
+                                                  flags | Qt::AlignLeft | Qt::AlignTop, text);
+          EXPECT_LE(needed.width(), room.width() + 1.0) << child->id << " " << text.toStdString();
+          EXPECT_LE(needed.height(), room.height() + 1.0) << child->id << " " << text.toStdString();
+        }
+        Leave(dialog);
+      });
+    }
   }
 }
 

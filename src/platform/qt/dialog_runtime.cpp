@@ -79,11 +79,15 @@ struct DialogRun {
 };
 
 int StripHeightFor(int scale) { return 22 * scale; }
+constexpr double DialogPixelsPerPoint = 9.0 / 8.0;
 
+// Vertical hinting only: text widths then grow with the pixel size exactly, so
+// what fits at one screen scale fits at the other.
 QFont DialogFont(int pixels, bool bold) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixels);
   font.setBold(bold);
+  font.setHintingPreference(QFont::PreferVerticalHinting);
   return font;
 }
 
@@ -331,8 +335,11 @@ class DialogWidget : public QDialog {
     return width >= 480 ? 2 : 1;
   }
 
+  // DejaVu Sans is wider than the handheld's dialog font: at 9 pixels for 8
+  // points every text of the templates fits its rectangle, at 10 or 11 some are cut.
   void ApplyFonts() {
-    setFont(DialogFont(static_cast<int>(std::lround(fontPoints_ * 11.0 / 8.0)) * scale_, false));
+    setFont(DialogFont(static_cast<int>(std::lround(fontPoints_ * DialogPixelsPerPoint)) * scale_,
+                       false));
   }
 
   int Units(int units) const {
