@@ -1,0 +1,142 @@
+// The program killed while it saves: result.dat and the registry file are each
+// always one whole version of what was written, never a partial file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QSettings>
+#include <QString>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "save_versions.h"
+#include "settings/settings.h"
+#include "support/content_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RegistryFile() {
+  return qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini";
+}
+
+struct Driver {
+  pid_t pid = -1;
+  int out = -1;  // the driver's standard output: one line per finished round
+};
+
+Driver StartDriver(const std::string& dir, const char* rounds) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  Driver d;
+  d.pid = fork();
+  if (d.pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    execl(MARVIK_SAVE_DRIVER, MARVIK_SAVE_DRIVER, dir.c_str(), rounds, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  d.out = pipeFds[0];
+  return d;
+}
+
+int Finish(Driver& d) {
+  int status = 0;
+  waitpid(d.pid, &status, 0);
+  close(d.out);
+  return status;
+}
+
+// The version result.dat holds: 0 when there is none; -1 when it is not whole.
+int ResultVersion(const ContentFolder& folder) {
+  if (!folder.Exists("result.dat")) return 0;
+  std::string bytes = folder.Read("result.dat");
+  if (bytes.size() != 800) return -1;
+  int v = 0;
+  for (int i = 1; i <= 20; ++i) v |= (bytes[i - 1] & 1) << (i - 1);
+  for (int i = 1; i <= 800; ++i)
+    if (static_cast<std::uint8_t>(bytes[i - 1]) != SavedFlag(v, i)) return -1;
+  return v;
+}
+
+std::string RegistryText() {
+  std::string text;
+  for (int i = 0; i < SavedValueCount; ++i)
+    text += std::to_string(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, SavedValueNames[i])) + " ";
+  return text;
+}
+
+// Each registry value holds one version written, or nothing yet. Values are
+// written one at a time in table order, each write a whole file, so a kill
+// leaves the first ones at least as new as the later ones.
+struct RegistryState {
+  bool whole = false;
+  int version = 0;  // of the first value: the newest round that began saving
+  int written = 0;  // values of that version
+};
+
+RegistryState ReadRegistry() {
+  RegistryState s;
+  QSettings store(QString::fromStdString(RegistryFile()), QSettings::IniFormat);
+  if (store.status() != QSettings::NoError) return s;
+  int previous = INT32_MAX;
+  for (int i = 0; i < SavedValueCount; ++i) {
+    std::int32_t value = ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, SavedValueNames[i]);
+    int version = value == 0 ? 0 : (value - 1) / 16;
+    if (value != 0 && (version < 1 || value != SavedValue(version, i))) return s;
+    if (version > previous) return s;
+    previous = version;
+    if (i == 0) s.version = version;
+    if (version == s.version) ++s.written;
+  }
+  s.whole = true;
+  return s;
+}
+
+TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
+  ContentFolder folder;
+  std::mt19937 random(20061);
+  int lastVersion = 0;
+  int killsInsideASave = 0;
+  constexpr int Kills = 14;
+  for (int k = 0; k < Kills; ++k) {
+    Driver d = StartDriver(folder.path(), "0");
+    // A random moment of its first rounds: a round takes some 100 ms to 500 ms,
+    // most of it in the flushes of the saves.
+    usleep(std::uniform_int_distribution<useconds_t>(0, 1000000)(random));
+    kill(d.pid, SIGKILL);
+    int status = Finish(d);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the driver ended by itself: " << status;
+
+    int result = ResultVersion(folder);
+    RegistryState registry = ReadRegistry();
+    ASSERT_GE(result, 0) << "result.dat is not one whole version, kill " << k;
+    ASSERT_TRUE(registry.whole) << "the registry file mixes versions otherwise than value by "
+                                   "value, kill " << k << "\n" << RegistryText();
+    // result.dat is written before the registry values of the same round.
+    EXPECT_TRUE(result == registry.version || result == registry.version + 1)
+        << "result.dat " << result << ", registry " << registry.version << ", kill " << k;
+    EXPECT_GE(registry.version, lastVersion) << "a later run lost saved progress";
+    lastVersion = registry.version;
+    killsInsideASave += result != registry.version || registry.written < SavedValueCount;
+  }
+  // The kills landed inside saves too, not only between them.
+  EXPECT_GT(killsInsideASave, 0);
+
+  // A run after all the kills starts from what is there and saves whole again.
+  Driver d = StartDriver(folder.path(), "1");
+  int status = Finish(d);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  RegistryState registry = ReadRegistry();
+  EXPECT_TRUE(registry.whole);
+  EXPECT_EQ(registry.written, SavedValueCount);
+  EXPECT_EQ(ResultVersion(folder), registry.version);
+  EXPECT_GT(registry.version, lastVersion);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The save driver of the fault tests: start-up's loading and shutdown's saving
+// in a loop, each round with new contents, until it is killed.
+//   fault_save_driver DIR ROUNDS
+// DIR is the program folder (result.dat); the registry file follows
+// XDG_CONFIG_HOME as in the program. ROUNDS 0 runs until killed.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/shell.h"
+#include "platform/qt/platform_qt.h"
+#include "save_versions.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/study_state.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fault_save_driver DIR ROUNDS\n");
+    return 2;
+  }
+  EnsureApplication();
+  if (Utf8ToWide(argv[1], ProgramDir, ProgramDirSize) < 0) return 2;
+  const long rounds = std::strtol(argv[2], nullptr, 10);
+
+  std::int32_t* const fields[SavedValueCount] = {
+      &Settings.nSerialB, &Settings.nBeg,     &Settings.ShowCommL, &Settings.ShowCommE,
+      &Settings.time_max, &Settings.nBiletBeg, &Settings.nVGA,     &Settings.nText,
+      &Settings.nToBilet, &Settings.nToVopr,  &Settings.nGoToNext, &Settings.nGTNIfRight,
+      &Settings.nShuffle};
+  for (long round = 0; rounds == 0 || round < rounds; ++round) {
+    LoadSettings();
+    LoadDoneTable();
+    // Carry on from the newest version stored (the first value is written first).
+    int v = VersionOfFirstValue(Settings.nSerialB) + 1;
+    for (int i = 0; i < SavedValueCount; ++i) *fields[i] = SavedValue(v, i);
+    for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = SavedFlag(v, i);
+    SaveSettings();
+    std::printf("%d\n", v);
+    std::fflush(stdout);
+  }
+  return 0;
+}
