@@ -41,10 +41,9 @@ std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name) {
   if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   RegQueryValueExW(key, name, nullptr, nullptr, buffer, &size);
   RegCloseKey(key);
-  std::uint32_t v = static_cast<std::uint32_t>(buffer[0]) |
-                    (static_cast<std::uint32_t>(buffer[1]) << 8) |
-                    (static_cast<std::uint32_t>(buffer[2]) << 16) |
-                    (static_cast<std::uint32_t>(buffer[3]) << 24);
+  std::uint32_t v =
+      static_cast<std::uint32_t>(buffer[0]) | (static_cast<std::uint32_t>(buffer[1]) << 8) |
+      (static_cast<std::uint32_t>(buffer[2]) << 16) | (static_cast<std::uint32_t>(buffer[3]) << 24);
   return static_cast<std::int32_t>(v);
 }
 

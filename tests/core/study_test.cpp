@@ -1,6 +1,5 @@
 // Study state and reset, the done table and result.dat, training navigation.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -55,8 +54,8 @@ std::string PositionName(const Position& p) {
 std::u16string TrainingTitle(const Position& p) { return Wide("Билет " + PositionName(p)); }
 
 void WriteQuestionFile(const ContentFolder& content, int t, int q) {
-  content.WriteQuestion(t, q, {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
-                               "Answer 5"});
+  content.WriteQuestion(t, q,
+                        {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
 }
 
 void WriteAllQuestionFiles(const ContentFolder& content) {
@@ -100,8 +99,7 @@ std::set<Position> FillSheet(int answered) {
   StudyState.Mode = Exam;
   StudyState.ExamIndex = answered < ExamLength ? answered + 1 : ExamLength;
   StudyState.CurrentTicket = static_cast<std::uint16_t>(ExamSheet[StudyState.ExamIndex].ticket);
-  StudyState.CurrentQuestion =
-      static_cast<std::uint16_t>(ExamSheet[StudyState.ExamIndex].question);
+  StudyState.CurrentQuestion = static_cast<std::uint16_t>(ExamSheet[StudyState.ExamIndex].question);
   StudyState.ElapsedSeconds = 47;
   return drawn;
 }
@@ -164,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StudyTest, DoneTableAnyNonzeroByteReadsDoneAndIsSavedAsOne) {
   ContentFolder content;
   std::string bytes(800, '\0');
-  bytes[0] = '\x37';   // ticket 1, question 1
-  bytes[4] = '\x01';   // 1-5
-  bytes[20] = '\xFF';  // 2-1
+  bytes[0] = '\x37';    // ticket 1, question 1
+  bytes[4] = '\x01';    // 1-5
+  bytes[20] = '\xFF';   // 2-1
   bytes[799] = '\x02';  // 40-20
   content.Write("result.dat", bytes);
 
@@ -258,47 +256,47 @@ TEST_P(DoneTableSaveFailureTest, OldFileStaysWholeAndTheUserIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, DoneTableSaveFailureTest,
-    ::testing::Values(
-        SaveFailureCase{"DirectoryNamedResultDat",
-                        [](const ContentFolder& c) {
-                          std::filesystem::create_directory(c.Join("result.dat"));
-                        },
-                        true},
-        SaveFailureCase{"MissingFolder",
-                        [](const ContentFolder& c) {
-                          WriteOldFile(c);
-                          Utf8ToWide(c.Join("missing").c_str(), ProgramDir, ProgramDirSize);
-                        },
-                        false},
-        SaveFailureCase{"WriteFailsHalfWay",
-                        [](const ContentFolder& c) {
-                          WriteOldFile(c);
-                          Files().write = [calls = 0](int fd, const void* b,
-                                                      size_t n) mutable -> ssize_t {
-                            if (calls++ == 0) return ::write(fd, b, n / 2);
-                            errno = EIO;
-                            return -1;
-                          };
-                        },
-                        false},
-        SaveFailureCase{"FlushFails",
-                        [](const ContentFolder& c) {
-                          WriteOldFile(c);
-                          Files().fsync = [](int) {
-                            errno = EIO;
-                            return -1;
-                          };
-                        },
-                        false},
-        SaveFailureCase{"RenameFails",
-                        [](const ContentFolder& c) {
-                          WriteOldFile(c);
-                          Files().rename = [](const char*, const char*) {
-                            errno = EXDEV;
-                            return -1;
-                          };
-                        },
-                        false}),
+    ::testing::Values(SaveFailureCase{"DirectoryNamedResultDat",
+                                      [](const ContentFolder& c) {
+                                        std::filesystem::create_directory(c.Join("result.dat"));
+                                      },
+                                      true},
+                      SaveFailureCase{"MissingFolder",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        Utf8ToWide(c.Join("missing").c_str(), ProgramDir,
+                                                   ProgramDirSize);
+                                      },
+                                      false},
+                      SaveFailureCase{"WriteFailsHalfWay",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        Files().write = [calls = 0](int fd, const void* b,
+                                                                    size_t n) mutable -> ssize_t {
+                                          if (calls++ == 0) return ::write(fd, b, n / 2);
+                                          errno = EIO;
+                                          return -1;
+                                        };
+                                      },
+                                      false},
+                      SaveFailureCase{"FlushFails",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        Files().fsync = [](int) {
+                                          errno = EIO;
+                                          return -1;
+                                        };
+                                      },
+                                      false},
+                      SaveFailureCase{"RenameFails",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        Files().rename = [](const char*, const char*) {
+                                          errno = EXDEV;
+                                          return -1;
+                                        };
+                                      },
+                                      false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudyTest, DoneTableShutdownDuringAnExamKeepsOnlyTheAnsweredQuestions) {
@@ -337,15 +335,15 @@ TEST_P(DoneTableCountTest, CountsOpenFlagsOfIndicesOneTo800) {
   EXPECT_EQ(CountOpenQuestions(), GetParam().open);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, DoneTableCountTest,
-    ::testing::Values(CountCase{"AllOpen", {}, 800}, CountCase{"Ends", {1, 800}, 798},
-                      CountCase{"UnusedIndexZeroIgnored", {0, 5}, 799},
-                      CountCase{"OneTicket",
-                                {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-                                 36, 37, 38, 39, 40},
-                                780}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, DoneTableCountTest,
+                         ::testing::Values(CountCase{"AllOpen", {}, 800},
+                                           CountCase{"Ends", {1, 800}, 798},
+                                           CountCase{"UnusedIndexZeroIgnored", {0, 5}, 799},
+                                           CountCase{"OneTicket",
+                                                     {21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                                      31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
+                                                     780}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudyTest, DoneTableClearShowsTheMessageBeforeOpeningEverything) {
   SetAll(1);
@@ -399,15 +397,14 @@ TEST_P(StudyResetTest, ReleasesUnansweredDrawsAndReturnsToIdle) {
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StudyResetTest,
-    ::testing::Values(ResetCase{"AfterDrawNoneAnswered", Exam, 0, 0},
-                      ResetCase{"AfterDrawFiveAnswered", Exam, 5, 5},
-                      ResetCase{"AllAnswered", Exam, 20, 20},
-                      ResetCase{"ExamWithoutSheet", Exam, -1, 0},
-                      ResetCase{"Training", Training, -1, 0},
-                      ResetCase{"Idle", Idle, -1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StudyResetTest,
+                         ::testing::Values(ResetCase{"AfterDrawNoneAnswered", Exam, 0, 0},
+                                           ResetCase{"AfterDrawFiveAnswered", Exam, 5, 5},
+                                           ResetCase{"AllAnswered", Exam, 20, 20},
+                                           ResetCase{"ExamWithoutSheet", Exam, -1, 0},
+                                           ResetCase{"Training", Training, -1, 0},
+                                           ResetCase{"Idle", Idle, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Navigation: sequential training ----------------------------------------------
 
@@ -471,23 +468,17 @@ INSTANTIATE_TEST_SUITE_P(
         SequentialCase{"BackInTicket", {7, 3}, Backward, {}, {7, 2}},
         SequentialCase{"LeavesAnOpenCurrentQuestion", {7, 3}, Forward, {{7, 2}}, {7, 4}},
         SequentialCase{"LeavesADoneCurrentQuestion", {7, 3}, Backward, {{7, 3}}, {7, 2}},
-        SequentialCase{"SkipsDoneForwardOverTheWrap",
-                       {40, 19},
-                       Forward,
-                       {{40, 20}, {1, 1}, {1, 2}},
-                       {1, 3}},
+        SequentialCase{
+            "SkipsDoneForwardOverTheWrap", {40, 19}, Forward, {{40, 20}, {1, 1}, {1, 2}}, {1, 3}},
         SequentialCase{"SkipsDoneBackwardOverTheWrap",
                        {1, 2},
                        Backward,
                        {{1, 1}, {40, 20}, {40, 19}},
                        {40, 18}},
         SequentialCase{"SkipsAWholeTicket", {9, 20}, Forward, WholeTicket(10), {11, 1}},
-        SequentialCase{"SkipsAWholeTicketBackward", {11, 1}, Backward, WholeTicket(10),
-                       {9, 20}},
-        SequentialCase{"OnlyOpenQuestionIsTheCurrentOne", {9, 9}, Forward, AllBut({9, 9}),
-                       {9, 9}},
-        SequentialCase{"OnlyOpenQuestionFoundBackward", {3, 5}, Backward, AllBut({3, 6}),
-                       {3, 6}}),
+        SequentialCase{"SkipsAWholeTicketBackward", {11, 1}, Backward, WholeTicket(10), {9, 20}},
+        SequentialCase{"OnlyOpenQuestionIsTheCurrentOne", {9, 9}, Forward, AllBut({9, 9}), {9, 9}},
+        SequentialCase{"OnlyOpenQuestionFoundBackward", {3, 5}, Backward, AllBut({3, 6}), {3, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AllDoneCase {
@@ -611,6 +602,36 @@ TEST_F(NavigationRandomTest, EachAttemptDrawsFourValuesAndDoneQuestionsAreDrawnA
   EXPECT_EQ(PositionName(Current()), PositionName(third));
   EXPECT_EQ(crt::rand(), r[12]);  // exactly three attempts of four values
 }
+
+struct HalfCase {
+  const char* name;
+  int d;  // the fourth value of the first attempt
+  bool upperHalf;
+};
+
+class NavigationRandomHalfTest : public NavigationRandomTest,
+                                 public ::testing::WithParamInterface<HalfCase> {};
+
+TEST_P(NavigationRandomHalfTest, FourthValueFromHalfTheRangeUpPicksQuestionsElevenToTwenty) {
+  // A seed whose fourth value is exactly the one asked for.
+  unsigned seed = 0;
+  std::vector<int> r;
+  for (;; ++seed) {
+    r = Peek(seed, 4);
+    if (r[3] == GetParam().d) break;
+    ASSERT_LT(seed, 1u << 24);
+  }
+  AdvancePosition(Forward);
+  EXPECT_EQ(StudyState.CurrentQuestion, r[2] % 10 + 1 + (GetParam().upperHalf ? 10 : 0));
+  EXPECT_EQ(StudyState.CurrentQuestion > 10, GetParam().upperHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, NavigationRandomHalfTest,
+                         ::testing::Values(HalfCase{"BelowHalf", 16383, false},
+                                           HalfCase{"Half", 16384, true},
+                                           HalfCase{"Top", 32767, true},
+                                           HalfCase{"Zero", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavigationRandomTest, PreviousDrawsAtRandomLikeNext) {
   const unsigned seed = 777;
@@ -820,15 +841,14 @@ TEST_P(NavigationExamTest, MovesThroughEntriesAndStopsAtTheEnds) {
   EXPECT_EQ(std::vector<std::uint8_t>(DoneTable, DoneTable + QuestionCount + 1), doneBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, NavigationExamTest,
-    ::testing::Values(ExamStepCase{"FirstStepAfterTheDraw", 0, Forward, 1},
-                      ExamStepCase{"Forward", 5, Forward, 6},
-                      ExamStepCase{"ForwardOntoAnAnswered", 2, Forward, 3},
-                      ExamStepCase{"Backward", 9, Backward, 8},
-                      ExamStepCase{"StaysOnTwenty", 20, Forward, 20},
-                      ExamStepCase{"StaysOnOne", 1, Backward, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, NavigationExamTest,
+                         ::testing::Values(ExamStepCase{"FirstStepAfterTheDraw", 0, Forward, 1},
+                                           ExamStepCase{"Forward", 5, Forward, 6},
+                                           ExamStepCase{"ForwardOntoAnAnswered", 2, Forward, 3},
+                                           ExamStepCase{"Backward", 9, Backward, 8},
+                                           ExamStepCase{"StaysOnTwenty", 20, Forward, 20},
+                                           ExamStepCase{"StaysOnOne", 1, Backward, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudyTest, NavigationExamNextAtTwentyReloadsAndRepaintsIt) {
   ContentFolder content;
@@ -926,8 +946,8 @@ TEST_P(NavigationStartTrainingTest, InOrderStartsAtTheStartTicket) {
   EXPECT_EQ(StudyState.Mode, Training);
   EXPECT_EQ(PositionName(Current()), PositionName(c.to));
   EXPECT_EQ(Settings.nBiletBeg, c.nBiletBeg);  // the option keeps its value
-  EXPECT_EQ(Fake().events, (std::vector<std::string>{"title " + Utf8(TrainingTitle(c.to)),
-                                                     "repaint"}));
+  EXPECT_EQ(Fake().events,
+            (std::vector<std::string>{"title " + Utf8(TrainingTitle(c.to)), "repaint"}));
   EXPECT_TRUE(Device().sleeps.empty());
 }
 
@@ -939,18 +959,17 @@ std::vector<Position> Tickets(std::initializer_list<int> tickets, std::vector<Po
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, NavigationStartTrainingTest,
-    ::testing::Values(
-        StartCase{"TicketOne", 0, 0, {}, {1, 1}},
-        StartCase{"StartTicketIgnoredWithoutBeg", 0, 7, {}, {1, 1}},
-        StartCase{"TicketOneFirstDone", 0, 7, {{1, 1}}, {1, 2}},
-        StartCase{"TicketSeven", 1, 7, {}, {7, 1}},
-        StartCase{"TicketSevenFirstDone", 1, 7, {{7, 1}}, {7, 2}},
-        StartCase{"TicketSevenAllDone", 1, 7, Tickets({7}, {{8, 1}}), {8, 2}},
-        StartCase{"WrapsAfterTicketForty", 1, 40, Tickets({40}, {}), {1, 1}},
-        StartCase{"ZeroStartsAtOne", 1, 0, {}, {1, 1}},
-        StartCase{"NegativeStartsAtOne", 1, -5, {}, {1, 1}},
-        StartCase{"FortyOneStartsAtForty", 1, 41, {}, {40, 1}},
-        StartCase{"HugeStartsAtForty", 1, 1000000, {{40, 1}}, {40, 2}}),
+    ::testing::Values(StartCase{"TicketOne", 0, 0, {}, {1, 1}},
+                      StartCase{"StartTicketIgnoredWithoutBeg", 0, 7, {}, {1, 1}},
+                      StartCase{"TicketOneFirstDone", 0, 7, {{1, 1}}, {1, 2}},
+                      StartCase{"TicketSeven", 1, 7, {}, {7, 1}},
+                      StartCase{"TicketSevenFirstDone", 1, 7, {{7, 1}}, {7, 2}},
+                      StartCase{"TicketSevenAllDone", 1, 7, Tickets({7}, {{8, 1}}), {8, 2}},
+                      StartCase{"WrapsAfterTicketForty", 1, 40, Tickets({40}, {}), {1, 1}},
+                      StartCase{"ZeroStartsAtOne", 1, 0, {}, {1, 1}},
+                      StartCase{"NegativeStartsAtOne", 1, -5, {}, {1, 1}},
+                      StartCase{"FortyOneStartsAtForty", 1, 41, {}, {40, 1}},
+                      StartCase{"HugeStartsAtForty", 1, 1000000, {{40, 1}}, {40, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StudyTest, NavigationStartTrainingAtRandomDrawsFromTheResetPosition) {
@@ -970,8 +989,8 @@ TEST_F(StudyTest, NavigationStartTrainingAtRandomDrawsFromTheResetPosition) {
   Position drawn = RandomAttempt(r[0], r[1], r[2], r[3]);
   EXPECT_EQ(StudyState.Mode, Training);
   EXPECT_EQ(PositionName(Current()), PositionName(drawn));
-  EXPECT_EQ(Fake().events, (std::vector<std::string>{"title " + Utf8(TrainingTitle(drawn)),
-                                                     "repaint"}));
+  EXPECT_EQ(Fake().events,
+            (std::vector<std::string>{"title " + Utf8(TrainingTitle(drawn)), "repaint"}));
 }
 
 }  // namespace
