@@ -177,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"nTextLargeOnBigScreen", {{"nText", 1000}, {"nVGA", 1}}},
         OptionCase{"nTextHuge", {{"nText", 1 << 28}}},
         OptionCase{"nTextLargest", {{"nText", INT_MAX}}},
+        OptionCase{"nTextLargestOnBigScreen", {{"nText", INT_MAX}, {"nVGA", 1}}},
         OptionCase{"nTextSmallest", {{"nText", INT_MIN}}},
         OptionCase{"nBiletBegZero", {{"nSerialB", 1}, {"nBeg", 1}, {"nBiletBeg", 0}}},
         OptionCase{"nBiletBegNegative", {{"nSerialB", 1}, {"nBeg", 1}, {"nBiletBeg", -1}}},
