@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"TwoBytes", {0x07, 0x01}, 0x107},
                       ReadCase{"EightBytes", {1, 0, 0, 0, 9, 9, 9, 9}, 1},
                       ReadCase{"TenBytes", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
-                      ReadCase{"TooLongForTheBuffer", {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0}),
+                      ReadCase{"TooLongForTheBuffer", {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+                      ReadCase{"Empty", {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, ReadOfAMissingValueOrKeyIsZero) {
