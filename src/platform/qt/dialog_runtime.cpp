@@ -230,9 +230,11 @@ class DialogWidget : public QDialog {
   }
 
   LRESULT Dispatch(UINT message, WPARAM w, LPARAM l) {
+    // The procedure may close the owner, and with it this dialog.
+    QPointer<DialogWidget> self(this);
     const INT_PTR handled = proc_ ? proc_(window_, message, w, l) : FALSE;
     if (message == WM_INITDIALOG) return handled;
-    if (handled) return 0;
+    if (handled || !self) return 0;
     switch (message) {  // what the device's default dialog handling does
       case WM_SETTEXT:
         caption_ = ToQString(reinterpret_cast<const WCHAR*>(l));
@@ -374,6 +376,9 @@ class DialogWidget : public QDialog {
     if (scale != scale_) {
       scale_ = scale;
       ApplyFonts();
+      if (window_) {
+        for (HWND child : window_->children) StyleDialogControl(child, scale_);
+      }
     }
     setGeometry(ownerWindow_->geometry());
     Layout();
@@ -531,6 +536,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owne
       created = false;  // a class the runtime does not provide: the dialog fails
       break;
     }
+    StyleDialogControl(control.get(), dialog->Scale());
     RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
     MapDialogRect(hwnd, &rect);
     PlaceDialogControl(control.get(),

@@ -47,6 +47,9 @@ std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
 // list's rectangle includes its list; the closed box keeps the height of one line.
 void PlaceDialogControl(HWND control, const QRect& rect);
 
+// Gives a control the look of a screen scale (1, or 2 on the doubled screen).
+void StyleDialogControl(HWND control, int scale);
+
 // Converts between the device's wide strings and Qt's.
 QString ToQString(const WCHAR* text);
 QString ToQString(const std::u16string& text);

@@ -2,6 +2,7 @@
 // buttons, check boxes, edits, statics, drop-down lists, list boxes and up-down
 // (spin) controls. Each answers the device's control messages and tells its
 // dialog what the user did with WM_COMMAND or WM_VSCROLL, as on the handheld.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPolygonF>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -133,6 +136,63 @@ class CheckBoxControl : public QCheckBox {
   bool multiline_;
   bool automatic_;
 };
+
+// The controls' look on the doubled screen: check boxes and spin arrows twice
+// the size, like the rest of the dialog.
+class DialogStyle : public QProxyStyle {
+ public:
+  explicit DialogStyle(int scale) : scale_(scale) {}
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_CheckBoxLabelSpacing:
+        return base * scale_;
+      default:
+        return base;
+    }
+  }
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_IndicatorArrowUp && element != PE_IndicatorArrowDown) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    // A triangle of half the button's width, pointing up or down.
+    const QRectF r = option->rect;
+    const double half = std::min(r.width(), r.height() * 2) / 4.0;
+    const QPointF c = r.center();
+    const double dy = (element == PE_IndicatorArrowUp ? -half : half) / 2.0;
+    const QPolygonF triangle({QPointF(c.x() - half, c.y() - dy), QPointF(c.x() + half, c.y() - dy),
+                              QPointF(c.x(), c.y() + dy)});
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(option->palette.color(
+        (option->state & State_Enabled) ? QPalette::Active : QPalette::Disabled,
+        QPalette::ButtonText));
+    painter->drawPolygon(triangle);
+    painter->restore();
+  }
+
+ private:
+  int scale_;
+};
+
+// The style of the controls at a screen scale; the application's own at scale 1.
+QStyle* StyleForScale(int scale) {
+  if (scale <= 1) return nullptr;
+  static DialogStyle* doubled = nullptr;
+  if (!doubled) {
+    doubled = new DialogStyle(2);
+    doubled->setParent(qApp);  // goes with the application
+  }
+  return doubled;
+}
 
 // The up-down control: two arrow buttons and a position within a range. The
 // range is given as on the device, maximum in the low word and minimum in the
@@ -602,9 +662,9 @@ std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
       break;
   }
   if (!widget) return nullptr;
-  if (number != DLGCLASS_STATIC && !window->className.empty() &&
-      window->className != u"msctls_updown32") {
-    widget->setFocusPolicy(FocusFor(item.style));
+  if (number == DLGCLASS_BUTTON || number == DLGCLASS_EDIT || number == DLGCLASS_COMBOBOX ||
+      number == DLGCLASS_LISTBOX) {
+    widget->setFocusPolicy(FocusFor(item.style));  // statics and spins take no focus
   }
   window->handler = std::move(handler);
   window->widget = widget;
@@ -622,4 +682,12 @@ void PlaceDialogControl(HWND control, const QRect& rect) {
     placed.setHeight(std::min(rect.height(), combo->sizeHint().height()));
   }
   widget->setGeometry(placed);
+}
+
+void StyleDialogControl(HWND control, int scale) {
+  if (!control || !control->widget) return;
+  QStyle* style = StyleForScale(scale);
+  QWidget* widget = control->widget;
+  widget->setStyle(style);
+  for (QToolButton* arrow : widget->findChildren<QToolButton*>()) arrow->setStyle(style);
 }
