@@ -3,6 +3,7 @@
 #include "view/painter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
@@ -169,6 +170,11 @@ HFONT MakeTextFont(int size) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(font), &font);
   font.lfWeight = FW_NORMAL;
-  font.lfHeight = size * std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
+  // The stored size is used as it stands; only the product is kept within range,
+  // since the registry can hold any number.
+  const std::int64_t height = static_cast<std::int64_t>(size) *
+                              std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
+  font.lfHeight = static_cast<LONG>(
+      std::clamp<std::int64_t>(height, -std::int64_t{0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
   return CreateFontIndirectW(&font);
 }
