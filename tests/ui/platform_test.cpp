@@ -96,6 +96,7 @@ void Drain() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 HWND MakeWindow(const WCHAR* className, const WCHAR* title) {
@@ -240,6 +241,20 @@ const DrawingCase DrawingCases[] = {
        });
      },
      {{4, 1, Red}, {4, 4, Red}, {4, 5, Red}, {8, 5, Red}, {9, 5, White}, {4, 0, White}}},
+    {"FarCoordinatesDrawWhatFallsOnTheBitmap", 20, 20,
+     [](HDC dc) {
+       HBRUSH green = CreateSolidBrush(Green);
+       WithBrush(dc, green, [&] { Rectangle(dc, -2000000000, -2000000000, 2000000000, 15); });
+       DeleteObject(green);
+       WithPen(dc, Red, [&] {
+         MoveToEx(dc, -2000000000, 3, nullptr);
+         LineTo(dc, 2000000000, 3);
+         MoveToEx(dc, 5, -2000000000, nullptr);
+         LineTo(dc, 5, 2000000000);
+       });
+     },
+     {{0, 0, Green}, {19, 13, Green}, {0, 14, Black}, {19, 14, Black}, {0, 15, White},
+      {0, 3, Red}, {19, 3, Red}, {5, 0, Red}, {5, 19, Red}, {6, 19, White}}},
     {"BitBltCopiesTheBlock", 30, 30,
      [](HDC dc) {
        Fill(dc, 0, 0, 30, 30, Blue);
@@ -426,6 +441,23 @@ TEST(TextDrawing, InternalMeasuresWithTheSystemFontWhateverIsSelected) {
             2 * SystemCell);
   SelectObject(canvas.dc, old);
   DeleteObject(tiny);
+}
+
+TEST(TextDrawing, AFontFromADamagedSettingStaysDrawable) {
+  Canvas canvas(50, 50);
+  LOGFONTW lf{};
+  lf.lfHeight = 1 << 28;
+  HFONT huge = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(canvas.dc, huge);
+  const int h = Measure(u"a b", 40, DT_WORDBREAK, canvas.dc);
+  EXPECT_GT(h, 0);
+  EXPECT_LE(h, 3 * 1024);
+  RECT r{0, 0, 50, 50};
+  EXPECT_EQ(DrawTextW(canvas.dc, u"a b", -1, &r, DT_WORDBREAK), h);
+  RECT far{-2000000000, -2000000000, 2000000000, 2000000000};
+  EXPECT_GT(DrawTextW(canvas.dc, u"a b", -1, &far, DT_WORDBREAK | DT_CENTER), 0);
+  SelectObject(canvas.dc, old);
+  DeleteObject(huge);
 }
 
 // First and last columns with ink (not background) in rows top..top+h-1.

@@ -127,9 +127,45 @@ void FreeContext(DeviceContext* dc) {
   delete dc;
 }
 
-// A copy of the part of src inside the source rectangle, and that rectangle
-// clipped to the image; empty when nothing of it lies on the image.
-QRect ClipToImage(const QImage& image, const QRect& r) { return r.intersected(image.rect()); }
+// Coordinates far off any image are brought near it first, so that no sum
+// overflows; what is drawn on the image stays the same.
+constexpr std::int64_t FarAway = 1 << 24;
+int Near(std::int64_t v) { return static_cast<int>(std::clamp(v, -FarAway, FarAway)); }
+
+// The rectangle x, y, w, h clipped to the image; empty when nothing of it lies on it.
+QRect ClipToImage(const QImage& image, std::int64_t x, std::int64_t y, std::int64_t w,
+                  std::int64_t h) {
+  const std::int64_t l = std::max<std::int64_t>(x, 0);
+  const std::int64_t t = std::max<std::int64_t>(y, 0);
+  const std::int64_t r = std::min<std::int64_t>(x + w, image.width());
+  const std::int64_t b = std::min<std::int64_t>(y + h, image.height());
+  if (r <= l || b <= t) return QRect();
+  return QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
+               static_cast<int>(b - t));
+}
+
+// Liang-Barsky: the part of the segment inside the box, as parameters t0..t1.
+bool ClipSegment(double x0, double y0, double x1, double y1, const QRectF& box, double* t0,
+                 double* t1) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - box.left(), box.right() - x0, y0 - box.top(), box.bottom() - y0};
+  *t0 = 0;
+  *t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      *t0 = std::max(*t0, t);
+    } else {
+      *t1 = std::min(*t1, t);
+    }
+  }
+  return *t0 <= *t1;
+}
 
 void PlotPixel(QImage& image, int x, int y, QRgb color, int width) {
   if (width <= 1) {
@@ -384,8 +420,15 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   DrawTarget target = TargetOf(dc);
-  if (!target || right - left < 1 || bottom - top < 1) return TRUE;
+  if (!target || right == left || bottom == top) return TRUE;
   QImage& image = *target.image;
+  // Edges far beyond the image move to just beyond it: the same pixels show.
+  const auto near = [](int v, int size) { return std::clamp(v, -2, size + 2); };
+  left = near(left, image.width());
+  right = near(right, image.width());
+  top = near(top, image.height());
+  bottom = near(bottom, image.height());
+  if (right - left < 1 || bottom - top < 1) return TRUE;
   const GdiObject* pen = dc->pen;
   const GdiObject* brush = dc->brush;
   const int line = pen->invisible ? 0 : pen->width;
@@ -428,13 +471,29 @@ BOOL LineTo(HDC dc, int x, int y) {
   // Bresenham from the current point up to, not including, the end point.
   QImage& image = *target.image;
   const QRgb color = RgbOf(pen->color);
-  int x0 = from.x(), y0 = from.y();
-  const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
-  const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
-  int err = dx + dy;
-  while (x0 != x || y0 != y) {
-    PlotPixel(image, x0, y0, color, pen->width);
-    const int e2 = 2 * err;
+  std::int64_t x0 = from.x(), y0 = from.y(), xe = x, ye = y;
+  bool drawEnd = false;
+  const std::int64_t reach = std::max(image.width(), image.height()) + 8;
+  if (std::max({std::abs(x0), std::abs(y0), std::abs(xe), std::abs(ye)}) > 4 * reach) {
+    // A segment from far away: only its part near the image is walked.
+    double t0, t1;
+    const QRectF box(-4, -4, image.width() + 8, image.height() + 8);
+    if (!ClipSegment(x0, y0, xe, ye, box, &t0, &t1)) return TRUE;
+    const double fx = static_cast<double>(x0), fy = static_cast<double>(y0);
+    const double dxf = static_cast<double>(xe - x0), dyf = static_cast<double>(ye - y0);
+    if (t1 < 1) drawEnd = true;  // the real end point lies beyond the box
+    xe = std::llround(fx + t1 * dxf);
+    ye = std::llround(fy + t1 * dyf);
+    x0 = std::llround(fx + t0 * dxf);
+    y0 = std::llround(fy + t0 * dyf);
+  }
+  const std::int64_t dx = std::abs(xe - x0), sx = x0 < xe ? 1 : -1;
+  const std::int64_t dy = -std::abs(ye - y0), sy = y0 < ye ? 1 : -1;
+  std::int64_t err = dx + dy;
+  if (drawEnd) PlotPixel(image, static_cast<int>(xe), static_cast<int>(ye), color, pen->width);
+  while (x0 != xe || y0 != ye) {
+    PlotPixel(image, static_cast<int>(x0), static_cast<int>(y0), color, pen->width);
+    const std::int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x0 += sx;
@@ -445,7 +504,9 @@ BOOL LineTo(HDC dc, int x, int y) {
     }
   }
   const int grow = pen->width;
-  target.Show(QRect(from, QPoint(x, y)).normalized().adjusted(-grow, -grow, grow, grow));
+  target.Show(QRect(QPoint(Near(from.x()), Near(from.y())), QPoint(Near(x), Near(y)))
+                  .normalized()
+                  .adjusted(-grow, -grow, grow, grow));
   return TRUE;
 }
 
@@ -456,11 +517,10 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
   DrawTarget to = TargetOf(dst);
   DrawTarget from = TargetOf(src);
   if (!to || !from || width <= 0 || height <= 0) return TRUE;
-  const QRect wanted(sx, sy, width, height);
-  const QRect part = ClipToImage(*from.image, wanted);
+  const QRect part = ClipToImage(*from.image, sx, sy, width, height);
   if (part.isEmpty()) return TRUE;
   const QImage pixels = from.image->copy(part);  // the two may be one image
-  const QPoint at(x + part.x() - sx, y + part.y() - sy);
+  const QPoint at(Near(std::int64_t{x} + part.x() - sx), Near(std::int64_t{y} + part.y() - sy));
   QPainter p(to.image);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(at, pixels);
@@ -476,16 +536,18 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
   DrawTarget from = TargetOf(src);
   if (!to || !from || width == 0 || height == 0 || sw == 0 || sh == 0) return TRUE;
   // Negative extents mirror the picture.
-  bool mirrorX = (width < 0) != (sw < 0);
-  bool mirrorY = (height < 0) != (sh < 0);
-  if (width < 0) x += width, width = -width;
-  if (height < 0) y += height, height = -height;
-  if (sw < 0) sx += sw, sw = -sw;
-  if (sh < 0) sy += sh, sh = -sh;
-  if (width > LargestBitmapSide || height > LargestBitmapSide) return FALSE;
+  const bool mirrorX = (width < 0) != (sw < 0);
+  const bool mirrorY = (height < 0) != (sh < 0);
+  std::int64_t dx = x, dy = y, dw = width, dh = height, ssx = sx, ssy = sy, ssw = sw, ssh = sh;
+  if (dw < 0) dx += dw, dw = -dw;
+  if (dh < 0) dy += dh, dh = -dh;
+  if (ssw < 0) ssx += ssw, ssw = -ssw;
+  if (ssh < 0) ssy += ssh, ssh = -ssh;
+  if (dw > LargestBitmapSide || dh > LargestBitmapSide) return FALSE;
+  x = Near(dx), y = Near(dy), width = static_cast<int>(dw), height = static_cast<int>(dh);
   // The source rectangle is clipped to the bitmap; what is left of it fills the
   // whole destination rectangle.
-  const QRect part = ClipToImage(*from.image, QRect(sx, sy, sw, sh));
+  const QRect part = ClipToImage(*from.image, ssx, ssy, ssw, ssh);
   if (part.isEmpty()) return TRUE;
   QImage pixels = from.image->copy(part).scaled(width, height, Qt::IgnoreAspectRatio,
                                                 Qt::FastTransformation);

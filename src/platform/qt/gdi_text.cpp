@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/platform_qt.h"
@@ -17,6 +19,13 @@ namespace {
 const QString DefaultFace = QStringLiteral("DejaVu Sans");
 // DejaVu Sans: ascent + descent = 2384 of 2048 units to the em.
 constexpr double CellPerEm = 2384.0 / 2048.0;
+// No font is taller than this: a height from a damaged setting draws a big
+// font, not one whose glyphs take gigabytes.
+constexpr int LargestCell = 1024;
+
+int Saturated(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 bool FaceInstalled(const QString& face) {
   static QSet<QString>* families = nullptr;
@@ -153,16 +162,19 @@ const LOGFONTW& SystemLogFont() {
 }
 
 int CellHeightOfLogFont(const LOGFONTW& font) {
-  if (font.lfHeight > 0) return font.lfHeight;
-  if (font.lfHeight < 0) return static_cast<int>(std::ceil(-font.lfHeight * CellPerEm));
+  const std::int64_t h = font.lfHeight;
+  if (h > 0) return static_cast<int>(std::min<std::int64_t>(h, LargestCell));
+  if (h < 0) {
+    const double cell = std::ceil(static_cast<double>(-h) * CellPerEm);
+    return static_cast<int>(std::min<double>(cell, LargestCell));
+  }
   return SystemLogFont().lfHeight;
 }
 
 QFont FontOfLogFont(const LOGFONTW& font) {
   EnsureApplication();
   const int cell = CellHeightOfLogFont(font);
-  const int pixels = font.lfHeight < 0 ? -font.lfHeight
-                                       : std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
+  const int pixels = std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
   std::size_t n = 0;
   while (n < 32 && font.lfFaceName[n]) ++n;
   QString face = QString::fromUtf16(font.lfFaceName, static_cast<qsizetype>(n));
@@ -191,7 +203,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   const LOGFONTW& layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
   const QFontMetrics metrics(FontOfLogFont(layoutFont));
   const int lineHeight = CellHeightOfLogFont(layoutFont);
-  const int width = rect->right - rect->left;
+  const int width = Saturated(std::int64_t{rect->right} - rect->left);
 
   QStringList lines;
   for (const QString& hard : HardLines(s)) {
@@ -201,19 +213,25 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
       lines << hard;
     }
   }
-  const int height = static_cast<int>(lines.size()) * lineHeight;
+  const int height = Saturated(static_cast<std::int64_t>(lines.size()) * lineHeight);
 
   if (format & DT_CALCRECT) {
     int widest = 0;
     for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + height;
+    rect->right = Saturated(std::int64_t{rect->left} + widest);
+    rect->bottom = Saturated(std::int64_t{rect->top} + height);
     return height;
   }
 
   DrawTarget target = TargetOf(dc);
   if (!target) return height;
-  const QRect box(rect->left, rect->top, width, rect->bottom - rect->top);
+  // The part of the rectangle on the image (worked out wide: the rectangle may
+  // reach far beyond it).
+  const QImage& image = *target.image;
+  const QRect box(QPoint(static_cast<int>(std::max<std::int64_t>(rect->left, 0)),
+                         static_cast<int>(std::max<std::int64_t>(rect->top, 0))),
+                  QPoint(static_cast<int>(std::min<std::int64_t>(rect->right, image.width()) - 1),
+                         static_cast<int>(std::min<std::int64_t>(rect->bottom, image.height()) - 1)));
   if (box.isEmpty()) return height;
   const QFont drawFont = FontOfLogFont(selected);
   const QFontMetrics drawMetrics(drawFont);
@@ -223,10 +241,14 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   p.setPen(QColor::fromRgb(RgbOf(dc->textColor)));
   const QColor background = QColor::fromRgb(RgbOf(dc->backgroundColor));
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const int top = rect->top + static_cast<int>(i) * lineHeight;
-    if (top >= box.bottom() + 1) break;
+    const std::int64_t top64 = std::int64_t{rect->top} + static_cast<std::int64_t>(i) * lineHeight;
+    if (top64 > box.bottom()) break;
+    if (top64 + lineHeight <= box.top()) continue;
+    const int top = static_cast<int>(top64);
     const int lineWidth = metrics.horizontalAdvance(lines[i]);
-    const int left = (format & DT_CENTER) ? rect->left + (width - lineWidth) / 2 : rect->left;
+    const int left = (format & DT_CENTER)
+                         ? Saturated(std::int64_t{rect->left} + (std::int64_t{width} - lineWidth) / 2)
+                         : rect->left;
     // Opaque background: the text's cells are painted in the DC's background colour.
     p.fillRect(QRect(left, top, lineWidth, lineHeight), background);
     p.drawText(QPoint(left, top + drawMetrics.ascent()), lines[i]);

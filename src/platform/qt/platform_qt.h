@@ -77,6 +77,8 @@ bool RunningCopyAnswers(const QString& name);
 int FrontRequestsReceived();
 // Raises a main window and its open modal windows.
 void BringToFront(HWND window);
+// Raises and activates a top-level widget (headless platforms cannot raise).
+void RaiseWindow(QWidget* widget);
 
 // ---- Timers --------------------------------------------------------------------------
 void KillTimersOf(HWND window);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/qt/gdi_objects.h"
 #include "platform/qt/platform_qt.h"
 #include "res/resources.h"
 
@@ -72,8 +73,7 @@ HBITMAP LoadBitmapW(HINSTANCE, UINT id) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-  if (ImageOfGdiObject(icon).isNull() || ImageOfGdiObject(icon).format() != QImage::Format_ARGB32)
-    return FALSE;
+  if (!IsLiveObject(icon) || icon->kind != GdiObject::Kind::Icon) return FALSE;
   return DeleteObject(icon);
 }
 

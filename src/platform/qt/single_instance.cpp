@@ -116,13 +116,16 @@ void BringToFront(HWND window) {
   if (!widget) return;
   if (widget->isMinimized()) widget->showNormal();
   widget->show();
-  widget->raise();
-  widget->activateWindow();
+  RaiseWindow(widget);
   // Its open message box or dialog comes along, on top.
-  if (QWidget* modal = QApplication::activeModalWidget()) {
-    modal->raise();
-    modal->activateWindow();
-  }
+  if (QWidget* modal = QApplication::activeModalWidget()) RaiseWindow(modal);
+}
+
+void RaiseWindow(QWidget* widget) {
+  static const bool canRaise = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                               QGuiApplication::platformName() != QLatin1String("minimal");
+  if (canRaise) widget->raise();
+  widget->activateWindow();
 }
 
 HWND FindWindowW(const WCHAR* className, const WCHAR* title) {

@@ -174,8 +174,7 @@ BOOL ShowWindow(HWND window, int command) {
       break;
   }
   if (window->kind == WindowObject::Kind::Main && !wasVisible) {
-    widget->raise();
-    widget->activateWindow();
+    RaiseWindow(widget);
     widget->setFocus(Qt::ActiveWindowFocusReason);
     if (window == CurrentMainWindow()) RequestMainWindowPaint();
   }
