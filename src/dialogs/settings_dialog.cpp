@@ -2,9 +2,7 @@
 // follows only at shutdown.
 #include "dialogs/settings_dialog.h"
 
-#include <algorithm>
-#include <climits>
-
+#include "dialogs/number_spins.h"
 #include "settings/settings.h"
 
 WCHAR DialogNumberText[10];
@@ -13,16 +11,7 @@ namespace {
 
 using Setting = std::int32_t SettingsRecord::*;
 
-// A number edit driven by its spin: the range runs the other way from the shown
-// value (shown = K - position), so the up arrow makes the number larger.
-struct SpinControl {
-  int spin;
-  int edit;
-  LPARAM range;  // maximum in the low word, minimum in the high word
-  int k;
-  Setting setting;
-};
-constexpr SpinControl Spins[] = {
+constexpr NumberSpin Spins[] = {
     {1014, 204, 0x00190002, 27, &SettingsRecord::time_max},    // exam minutes 2..25
     {1017, 1004, 0x00280001, 41, &SettingsRecord::nBiletBeg},  // start ticket 1..40
     {1024, 205, 0x001E0005, 35, &SettingsRecord::nText},       // text font size 5..30
@@ -60,21 +49,6 @@ void ApplyStartTicketRule(HWND dialog) {
   for (int id : StartTicketControls) EnableControl(dialog, id, enable);
 }
 
-// Writes K - position into the spin's edit.
-void ShowSpinValue(HWND dialog, const SpinControl& spin) {
-  const short position =
-      static_cast<short>(LOWORD(SendDlgItemMessageW(dialog, spin.spin, UDM_GETPOS, 0, 0)));
-  _itow(spin.k - position, DialogNumberText, 10);
-  SetDlgItemTextW(dialog, spin.edit, DialogNumberText);
-}
-
-// The spin position for a stored value. A value too far out for a 16-bit
-// position still lands on the nearer end of the range.
-LPARAM PositionFor(const SpinControl& spin) {
-  const long long position = static_cast<long long>(spin.k) - (Settings.*spin.setting);
-  return static_cast<LPARAM>(std::clamp<long long>(position, SHRT_MIN, SHRT_MAX));
-}
-
 void FillDialog(HWND dialog) {
   SHINITDLGINFO info{};
   info.dwMask = SHIDIM_FLAGS;
@@ -85,16 +59,11 @@ void FillDialog(HWND dialog) {
     SendDlgItemMessageW(dialog, box.box, BM_SETCHECK, static_cast<WPARAM>(Settings.*box.setting),
                         0);
   }
-  for (const SpinControl& spin : Spins) {
-    SendDlgItemMessageW(dialog, spin.spin, UDM_SETRANGE, 0, spin.range);
-  }
+  SetSpinRanges(dialog, Spins);
   EnableControl(dialog, StartTicketBox, Settings.nSerialB != 0);
   ApplyStartTicketRule(dialog);
   EnableControl(dialog, OnlyIfRightBox, Settings.nGoToNext != 0);
-  for (const SpinControl& spin : Spins) {
-    SendDlgItemMessageW(dialog, spin.spin, UDM_SETPOS, 0, PositionFor(spin));
-  }
-  for (const SpinControl& spin : Spins) ShowSpinValue(dialog, spin);
+  SetSpinsFromSettings(dialog, Spins);
   SendDlgItemMessageW(dialog, ResolutionList, CB_ADDSTRING, 0,
                       reinterpret_cast<LPARAM>(u"240x320"));
   SendDlgItemMessageW(dialog, ResolutionList, CB_ADDSTRING, 0,
@@ -104,10 +73,7 @@ void FillDialog(HWND dialog) {
 
 void StoreDialog(HWND dialog) {
   for (const CheckBoxSetting& box : CheckBoxes) Settings.*box.setting = Ticked(dialog, box.box);
-  for (const SpinControl& spin : Spins) {
-    GetDlgItemTextW(dialog, spin.edit, DialogNumberText, 10);
-    Settings.*spin.setting = _wtol(DialogNumberText);
-  }
+  for (const NumberSpin& spin : Spins) Settings.*spin.setting = ReadNumberEdit(dialog, spin.edit);
   const auto selected =
       static_cast<std::int32_t>(SendDlgItemMessageW(dialog, ResolutionList, CB_GETCURSEL, 0, 0));
   const std::int32_t factor = selected == 1 ? 2 : 1;
@@ -122,16 +88,8 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
     case WM_INITDIALOG:
       FillDialog(dialog);
       return TRUE;
-    case WM_VSCROLL: {
-      HWND from = reinterpret_cast<HWND>(l);
-      for (const SpinControl& spin : Spins) {
-        if (from && from == GetDlgItem(dialog, spin.spin)) {
-          ShowSpinValue(dialog, spin);
-          return TRUE;
-        }
-      }
-      return FALSE;
-    }
+    case WM_VSCROLL:
+      return ShowScrolledSpin(dialog, Spins, l) ? TRUE : FALSE;
     case WM_COMMAND:
       // The three boxes below write their setting when clicked: Cancel keeps it.
       switch (LOWORD(w)) {
