@@ -33,6 +33,7 @@
 #include "settings/settings.h"
 #include "support/content_fixture.h"
 #include "support/ui_main.h"
+#include "view/answer_cursor.h"
 
 namespace {
 
@@ -964,11 +965,12 @@ TEST_F(MenuBarTest, FiveButtonsFromTheResource) {
 }
 
 // Opens the pop-up of a button and chooses the item with label (or none).
-QStringList ChooseFromPopup(QToolButton* button, const QString& label) {
+QStringList ChooseFromPopup(QToolButton* button, const QString& label, QRect* shownAt = nullptr) {
   QStringList items;
   QTimer::singleShot(0, [&] {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!popup) return;
+    if (shownAt) *shownAt = popup->geometry();
     for (QAction* a : popup->actions()) {
       items << (a->isSeparator() ? QStringLiteral("-") : a->text());
       if (a->text() == label) a->trigger();
@@ -980,8 +982,12 @@ QStringList ChooseFromPopup(QToolButton* button, const QString& label) {
 }
 
 TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
-  const QStringList items = ChooseFromPopup(Button(QStringLiteral("Действия")),
-                                            QStringLiteral("Завершить"));
+  QRect shownAt;
+  QToolButton* actions = Button(QStringLiteral("Действия"));
+  const QStringList items = ChooseFromPopup(actions, QStringLiteral("Завершить"), &shownAt);
+  // It opens upwards from its button, over the window.
+  EXPECT_EQ(shownAt.bottom() + 1, actions->mapToGlobal(QPoint(0, 0)).y());
+  EXPECT_EQ(shownAt.left(), actions->mapToGlobal(QPoint(0, 0)).x());
   EXPECT_EQ(items, (QStringList{QStringLiteral("Обучение"), QStringLiteral("Проверка"), "-",
                                 QStringLiteral("Завершить"), "-", QStringLiteral("Предыдущий"),
                                 QStringLiteral("Следующий"),
@@ -1270,6 +1276,48 @@ TEST(SessionEnd, ASignalClosesOpenBoxesThenTheWindow) {
 
 TEST(SessionEnd, ASignalBeforeTheLoopIsHandledWhenItStarts) {
   EXPECT_EQ(RunHelper(QStringList{"session-end", "early"}), 0);
+}
+
+// ---- Registry before the application and after it --------------------------------------------------
+
+// In a child: the answer cursor read its colour before QApplication existed;
+// the exit hook writes the new one after QApplication has gone.
+int CursorColourHelper(int argc, char** argv) {
+  if (argc < 2) return 90;
+  if (TheAnswerCursor.color != static_cast<COLORREF>(std::stoul(argv[0]))) return 1;
+  TheAnswerCursor.color = static_cast<COLORREF>(std::stoul(argv[1]));
+  return 0;
+}
+UiHelper cursorColour("cursor-colour", CursorColourHelper);
+
+TEST(RegistryAtTheEdges, ReadDuringStaticInitialisationWrittenByTheExitHook) {
+  // The child shares this process's registry file.
+  ASSERT_EQ(WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor", 0x00123456), 1);
+  ASSERT_EQ(RunHelper(QStringList{"cursor-colour", QString::number(0x00123456),
+                                  QString::number(0x00ABCDEF)}),
+            0);
+  EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor"), 0x00ABCDEF);
+}
+
+// ---- Random source ------------------------------------------------------------------------------------
+
+TEST(RandomSource, QueuedValuesFirstThenTheSeededGenerator) {
+  Device().randomQueue = {7, 8};
+  SeedRandom(99);
+  EXPECT_EQ(Random(), 7u);
+  EXPECT_EQ(Random(), 8u);
+  std::vector<DWORD> first, again;
+  for (int i = 0; i < 4; ++i) first.push_back(Random());
+  SeedRandom(99);
+  for (int i = 0; i < 4; ++i) again.push_back(Random());
+  EXPECT_EQ(first, again);
+  SeedRandom(100);
+  EXPECT_NE(Random(), first[0]);
+  // All 32 bits are used, not the runtime generator's 15.
+  bool high = false;
+  for (int i = 0; i < 64 && !high; ++i) high = Random() > 0xFFFFu;
+  EXPECT_TRUE(high);
+  Device() = DeviceControl{};
 }
 
 // ---- Resources ----------------------------------------------------------------------------------------

@@ -85,9 +85,11 @@ class MenuBarWidget : public QWidget {
     p.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE8));
     setPalette(p);
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(12);
+    f.setPixelSize(11);
     f.setBold(true);
     setFont(f);
+    // Five labels side by side in 240 pixels, as on the device's bar.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 1px 3px; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
@@ -119,6 +121,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(spec.enabled);
     button->setFixedHeight(BarHeight - 2);
+    // A text button sized to its label (TBSTYLE_AUTOSIZE).
+    button->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(spec.label) + 8);
     bar->Row()->addWidget(button);
     menu->entries.push_back({spec.command, nullptr, button});
     const UINT command = spec.command;
