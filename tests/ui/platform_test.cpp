@@ -679,8 +679,17 @@ TEST_F(PlatformTest, APostedCommandRunsBeforeThePaintRequestedWithIt) {
 }
 
 TEST_F(PlatformTest, ShowingTheWindowPaintsItOnceInUpdateWindow) {
+  received.clear();
   const HWND other = MakeWindow(u"PlatformTestShown", u"Shown");
   ASSERT_NE(other, nullptr);
+  // Created first, then its size; no paint before the program asks for one.
+  EXPECT_EQ(Sequence({WM_CREATE, WM_SIZE, WM_PAINT}), (std::vector<UINT>{WM_CREATE, WM_SIZE}));
+  ASSERT_EQ(Count(WM_SIZE), 1);
+  for (const Received& r : received) {
+    if (r.message == WM_SIZE) {
+      EXPECT_EQ(r.l, MAKELPARAM(240, 320));
+    }
+  }
   received.clear();
   UpdateWindow(other);  // the pending first paint arrives here, synchronously
   EXPECT_EQ(Count(WM_PAINT), 1);

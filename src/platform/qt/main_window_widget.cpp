@@ -121,12 +121,18 @@ void MainWindowWidget::LayoutBar() {
   bar_->setGeometry(0, std::max(0, height() - h), width(), h);
 }
 
+void MainWindowWidget::StartSizeNotices() {
+  sizeNotices_ = true;
+  lastClientSize_ = QSize();
+  FollowClientSize();
+}
+
 void MainWindowWidget::FollowClientSize() {
   const QSize size = ClientSize();
   if (size == lastClientSize_) return;
   lastClientSize_ = size;
   Screen();
-  if (!window_) return;
+  if (!window_ || !sizeNotices_) return;
   // CS_HREDRAW | CS_VREDRAW: a new size asks for a whole new picture.
   SendMessageW(window_, WM_SIZE, 0,
                MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));

@@ -31,6 +31,9 @@ class MainWindowWidget : public QWidget {
   // Sizes the window so that its client area is size; the bar stays below it.
   void SetClientSize(QSize size);
 
+  // Called by CreateWindowExW once WM_CREATE has gone: sizes are reported from
+  // now on, starting with the first one.
+  void StartSizeNotices();
   // Called by DestroyWindow: from now on the widget sends nothing.
   void Detach() { window_ = nullptr; }
 
@@ -52,6 +55,7 @@ class MainWindowWidget : public QWidget {
   QImage screen_;
   QPointer<QWidget> bar_;
   QSize lastClientSize_;
+  bool sizeNotices_ = false;
   // Keys whose press reached this window: only their releases act, so a key
   // pressed to close a message box or dialog does not act again on release here.
   QSet<int> pressed_;

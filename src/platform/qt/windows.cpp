@@ -150,6 +150,7 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD st
     return nullptr;
   }
   if (!IsLive(window)) return nullptr;  // destroyed during its creation
+  widget->StartSizeNotices();
   if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
   return window;
 }
