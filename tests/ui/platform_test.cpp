@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -1063,6 +1064,14 @@ TEST_F(PlatformTest, AcceleratorsActInTheMainLoopOnlyAndNotUnderAMessageBox) {
       return IDOK;
     };
     MessageBoxW(window, u"Текст", u"Информация", MB_OK);
+    // Nor under a modal dialog.
+    QDialog dialog(w);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &dialog, [&] {
+      SendKey(w, QEvent::KeyPress, Qt::Key_Q, u"q", false, Qt::ControlModifier);
+      dialog.reject();
+    });
+    dialog.exec();
     PostQuitMessage(5);
   });
   EXPECT_EQ(code, 5);
