@@ -1,0 +1,543 @@
+// The start-up of the real executable beside the floor program, seen from
+// outside, and the one table of all figures.
+//
+// Each run starts the program on a copy of the content with a fresh
+// configuration folder (no registry, no result.dat), offscreen:
+//   - data ready: the program has read its comments, the last file start-up
+//     reads (the close of Texts/comments.txt, seen through inotify); the second
+//     title paint follows at once. For the floor: its first paint, which it
+//     announces with a byte on standard output.
+//   - exit: SIGTERM is sent at that moment; the platform turns it into a close
+//     request, handled as soon as the main loop runs, so the program saves and
+//     ends. The time to the end of the process, and its peak resident memory
+//     (wait4).
+// Both programs run in turn, after warm-up runs that are not counted.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  std::string program, floor, content, benchJson;
+  int runs = 15;
+  int warmups = 2;
+};
+
+struct Run {
+  bool ok = false;
+  double readyMs = 0;
+  double exitMs = 0;
+  double peakMb = 0;
+  std::string problem;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// ---- Starting a program ------------------------------------------------------------
+class Workspace {
+ public:
+  explicit Workspace(const Options& options) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marvik-startup-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::exit(2);
+    }
+    root_ = pattern;
+    // The program finds its content beside its own file: copy both, once for
+    // first starts and once for the returning user.
+    for (const char* name : {"/first", "/returning"}) {
+      const std::string dir = root_ + name;
+      fs::create_directories(dir);
+      fs::copy(options.content + "/Texts", dir + "/Texts", fs::copy_options::recursive);
+      fs::copy(options.content + "/Pic", dir + "/Pic", fs::copy_options::recursive);
+      fs::copy_file(options.program, dir + "/marvik");
+      fs::permissions(dir + "/marvik", fs::perms::owner_all);
+    }
+    fs::create_directories(root_ + "/returning-config");
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string ProgramDir(bool returning) const {
+    return root_ + (returning ? "/returning" : "/first");
+  }
+
+  // A fresh home for each run: no socket of an earlier copy, and no registry
+  // file unless the returning user's, kept from run to run.
+  std::vector<std::string> Environment(bool returning = false) {
+    const std::string home = root_ + "/home" + std::to_string(runs_++);
+    fs::create_directories(home + "/config");
+    fs::create_directories(home + "/tmp");
+    fs::create_directories(home + "/runtime");
+    fs::permissions(home + "/runtime", fs::perms::owner_all);
+    std::vector<std::string> env;
+    const char* replaced[] = {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "TMPDIR=",
+                              "XDG_RUNTIME_DIR=", "DISPLAY=", "WAYLAND_DISPLAY="};
+    for (char** e = environ; *e; ++e) {
+      bool keep = true;
+      for (const char* r : replaced)
+        if (std::strncmp(*e, r, std::strlen(r)) == 0) keep = false;
+      if (keep) env.emplace_back(*e);
+    }
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.push_back("XDG_CONFIG_HOME=" + (returning ? root_ + "/returning-config" : home + "/config"));
+    env.push_back("TMPDIR=" + home + "/tmp");
+    env.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
+    return env;
+  }
+
+ private:
+  std::string root_;
+  int runs_ = 0;
+};
+
+// Starts path, waits until readyFd can be read, sends SIGTERM, waits for the end.
+Run Measure(const std::string& path, const std::vector<std::string>& env, int stdoutFd,
+            int readyFd, int closeInChild) {
+  Run run;
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::string arg0 = path;
+  char* argv[] = {arg0.data(), nullptr};
+
+  const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, devnull, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : devnull, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO);
+  if (closeInChild >= 0) posix_spawn_file_actions_addclose(&actions, closeInChild);
+
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(devnull);
+  if (error != 0) {
+    run.problem = std::string("cannot start: ") + std::strerror(error);
+    return run;
+  }
+
+  pollfd ready{readyFd, POLLIN, 0};
+  const int polled = ::poll(&ready, 1, 20000);
+  const Clock::time_point readyAt = Clock::now();
+  ::kill(pid, polled == 1 ? SIGTERM : SIGKILL);
+
+  int status = 0;
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  const Clock::time_point end = Clock::now();
+  run.readyMs = Ms(readyAt - start);
+  run.exitMs = Ms(end - start);
+  run.peakMb = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+  if (polled != 1) {
+    run.problem = "never got ready";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    run.problem = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                      : "exit code " + std::to_string(WEXITSTATUS(status));
+  } else {
+    run.ok = true;
+  }
+  return run;
+}
+
+// A first start (no registry, no result.dat), or the returning user's (both as
+// the run before left them).
+Run MeasureProgram(Workspace& space, bool returning) {
+  const std::string dir = space.ProgramDir(returning);
+  const std::string result = dir + "/result.dat";
+  std::error_code ignored;
+  if (!returning) fs::remove(result, ignored);
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 ||
+      inotify_add_watch(watch, (dir + "/Texts/comments.txt").c_str(), IN_CLOSE_NOWRITE) < 0) {
+    Run run;
+    run.problem = "inotify";
+    return run;
+  }
+  Run run = Measure(dir + "/marvik", space.Environment(returning), -1, watch, -1);
+  ::close(watch);
+  // A normal shutdown stores the done table: the close request was honoured.
+  if (run.ok && (!fs::exists(result) || fs::file_size(result) != 800)) {
+    run.ok = false;
+    run.problem = "result.dat not written at exit";
+  }
+  return run;
+}
+
+Run MeasureFloor(Workspace& space, const std::string& floor) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    Run run;
+    run.problem = "pipe";
+    return run;
+  }
+  Run run = Measure(floor, space.Environment(), fds[1], fds[0], fds[0]);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  return run;
+}
+
+// ---- Benchmark figures ------------------------------------------------------------------
+struct Figure {
+  double value = NAN;  // in microseconds for times
+  std::map<std::string, double> counters;
+  bool present = false;
+  std::string error;
+};
+
+double ToMicroseconds(double value, const std::string& unit) {
+  if (unit == "ns") return value / 1000;
+  if (unit == "ms") return value * 1000;
+  if (unit == "s") return value * 1e6;
+  return value;
+}
+
+// Google Benchmark's JSON as it writes it: one "key": value per line, one
+// object per run. The medians over the repetitions, and any run that failed.
+std::map<std::string, Figure> ReadMedians(const std::string& path) {
+  std::map<std::string, Figure> figures;
+  std::ifstream in(path);
+  std::string line;
+  std::map<std::string, std::string> fields;
+  bool inBenchmarks = false;
+  auto finish = [&] {
+    if (fields.empty()) return;
+    const std::string name = fields.count("run_name") ? fields["run_name"] : fields["name"];
+    if (fields["error_occurred"] == "true") {
+      Figure& f = figures[name];
+      f.present = true;
+      f.error = fields["error_message"];
+    } else if (fields["aggregate_name"] == "median") {
+      Figure& f = figures[name];
+      f.present = true;
+      f.value = ToMicroseconds(std::atof(fields["real_time"].c_str()), fields["time_unit"]);
+      static const char* standard[] = {"name", "family_index", "per_family_instance_index",
+                                       "run_name", "run_type", "repetitions", "threads",
+                                       "aggregate_name", "aggregate_unit", "iterations",
+                                       "real_time", "cpu_time", "time_unit", "repetition_index",
+                                       "items_per_second", "bytes_per_second", "label"};
+      for (const auto& [key, value] : fields) {
+        if (std::find_if(std::begin(standard), std::end(standard),
+                         [&](const char* k) { return key == k; }) == std::end(standard))
+          f.counters[key] = std::atof(value.c_str());
+      }
+    }
+    fields.clear();
+  };
+  while (std::getline(in, line)) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!inBenchmarks) {
+      inBenchmarks = line.compare(first, 12, "\"benchmarks\"") == 0;
+      continue;
+    }
+    if (line[first] == '{') {
+      fields.clear();
+    } else if (line[first] == '}') {
+      finish();
+    } else if (line[first] == '"') {
+      const std::size_t close = line.find('"', first + 1);
+      const std::size_t colon = line.find(':', close);
+      if (close == std::string::npos || colon == std::string::npos) continue;
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value.back() == ',' || value.back() == ' ')) value.pop_back();
+      const std::size_t v = value.find_first_not_of(' ');
+      value = v == std::string::npos ? "" : value.substr(v);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+      fields[line.substr(first + 1, close - first - 1)] = value;
+    }
+  }
+  return figures;
+}
+
+// ---- The table --------------------------------------------------------------------------
+std::string Time(double us) {
+  char buffer[32];
+  if (std::isnan(us)) return "-";
+  if (us < 1) {
+    std::snprintf(buffer, sizeof buffer, "%.0f ns", us * 1000);
+  } else if (us < 1000) {
+    std::snprintf(buffer, sizeof buffer, "%.1f us", us);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.2f ms", us / 1000);
+  }
+  return buffer;
+}
+
+std::string Number(const char* format, double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, v);
+  return buffer;
+}
+
+struct Row {
+  std::string what, value, floor, ratio, target, met, note;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+  const char* heads[] = {"Measure", "Median", "Floor", "Ratio", "Target", "Met", "Pauses / notes"};
+  std::size_t width[7] = {};
+  for (int i = 0; i < 7; ++i) width[i] = std::strlen(heads[i]);
+  auto cells = [](const Row& r) {
+    return std::vector<std::string>{r.what, r.value, r.floor, r.ratio, r.target, r.met, r.note};
+  };
+  // Column widths count characters, not bytes (µ, ×, ≤ are two or three bytes).
+  auto length = [](const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  for (const Row& r : rows) {
+    const auto c = cells(r);
+    for (int i = 0; i < 7; ++i) width[i] = std::max(width[i], length(c[i]));
+  }
+  auto print = [&](const std::vector<std::string>& c) {
+    std::string line = "|";
+    for (int i = 0; i < 7; ++i) {
+      line += " " + c[i] + std::string(width[i] - length(c[i]), ' ') + " |";
+    }
+    std::puts(line.c_str());
+  };
+  print({heads, heads + 7});
+  std::vector<std::string> rule;
+  for (int i = 0; i < 7; ++i) rule.push_back(std::string(width[i], '-'));
+  print(rule);
+  for (const Row& r : rows) print(cells(r));
+}
+
+std::string Met(bool ok) { return ok ? "yes" : "NO"; }
+
+std::string Pause(const Figure& f) {
+  auto it = f.counters.find("pause_ms");
+  if (it == f.counters.end() || it->second < 0.5) return "none";
+  return Number("%.0f ms recorded", it->second);
+}
+
+struct Series {
+  std::vector<Run> first, returning, floor;
+};
+
+int Report(const Options& options, const Series& runs) {
+  std::vector<Row> rows;
+  bool allMet = true;
+  auto medianOf = [](const std::vector<Run>& series, double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : series) v.push_back(r.*field);
+    return Median(v);
+  };
+
+  if (!runs.first.empty() && !runs.floor.empty()) {
+    const double readyFloor = medianOf(runs.floor, &Run::readyMs);
+    const double exitFloor = medianOf(runs.floor, &Run::exitMs);
+    const double peakFloor = medianOf(runs.floor, &Run::peakMb);
+    auto startRows = [&](const std::vector<Run>& series, const std::string& who,
+                         const std::string& note) {
+      const double ready = medianOf(series, &Run::readyMs);
+      const double exit = medianOf(series, &Run::exitMs);
+      const double peak = medianOf(series, &Run::peakMb);
+      const bool readyOk = ready <= 1.2 * readyFloor, exitOk = exit <= 1.2 * exitFloor;
+      const bool peakOk = peak <= peakFloor + 10;
+      allMet = allMet && readyOk && exitOk && peakOk;
+      rows.push_back({"Start-up to data ready, " + who, Time(ready * 1000), Time(readyFloor * 1000),
+                      Number("%.2f x", ready / readyFloor), "<= 1.20 x", Met(readyOk),
+                      "second title paint next; floor: its first paint"});
+      rows.push_back({"Start-up to exit after an immediate quit, " + who, Time(exit * 1000),
+                      Time(exitFloor * 1000), Number("%.2f x", exit / exitFloor), "<= 1.20 x",
+                      Met(exitOk), note});
+      rows.push_back({"Peak resident memory, " + who, Number("%.1f MB", peak),
+                      Number("%.1f MB", peakFloor), Number("%+.1f MB", peak - peakFloor),
+                      "<= floor + 10 MB", Met(peakOk), "wait4 ru_maxrss"});
+    };
+    startRows(runs.first, "first start", "no registry yet: all 14 values written at exit");
+    if (!runs.returning.empty())
+      startRows(runs.returning, "returning user", "registry and result.dat of the run before");
+  }
+
+  const std::map<std::string, Figure> figures =
+      options.benchJson.empty() ? std::map<std::string, Figure>{} : ReadMedians(options.benchJson);
+  auto get = [&](const std::string& name) -> const Figure* {
+    auto it = figures.find(name);
+    if (it == figures.end()) return nullptr;
+    return &it->second;
+  };
+  auto add = [&](const std::string& what, const std::string& name, double targetUs = NAN,
+                 const std::string& floorName = "", const std::string& note = "") {
+    const Figure* f = get(name);
+    Row row{what, "missing", "", "", "", "", note};
+    if (f && !f->error.empty()) {
+      row.value = "failed";
+      row.note = f->error;
+      allMet = false;
+    } else if (f) {
+      row.value = Time(f->value);
+      row.note = note.empty() ? Pause(*f) : Pause(*f) + "; " + note;
+      if (const Figure* fl = floorName.empty() ? nullptr : get(floorName)) {
+        row.floor = Time(fl->value);
+        row.ratio = Number("%.2f x", f->value / fl->value);
+      }
+      if (!std::isnan(targetUs)) {
+        row.target = "< " + Time(targetUs);
+        const bool ok = f->value < targetUs;
+        row.met = Met(ok);
+        allMet = allMet && ok;
+      }
+    }
+    if (!f && !options.benchJson.empty()) allMet = false;
+    rows.push_back(row);
+  };
+  if (!options.benchJson.empty()) {
+    add("WinMain to its message loop, in-process", "StartUp/iterations:20/manual_time", NAN, "",
+        "toolkit already up");
+    add("Title screen paint, scale 1", "PaintTitle/scale:1");
+    add("Title screen paint, scale 2", "PaintTitle/scale:2");
+    add("LoadComments, 800 lines", "LoadComments");
+    add("LoadDoneTable", "LoadDoneTable");
+    add("SaveDoneTable (flushed to disk)", "SaveDoneTable");
+    add("LoadQuestion, with picture", "LoadQuestion/picture:1");
+    add("LoadQuestion, without picture", "LoadQuestion/picture:0");
+    add("PaintScreen, scale 1, with picture", "PaintScreen/scale:1/picture:1", NAN,
+        "FloorPaint/scale:1", "GIF decoded each paint");
+    add("PaintScreen, scale 1, without picture", "PaintScreen/scale:1/picture:0", NAN,
+        "FloorPaint/scale:1");
+    add("PaintScreen, scale 2, with picture", "PaintScreen/scale:2/picture:1", NAN,
+        "FloorPaint/scale:2", "GIF decoded each paint");
+    add("PaintScreen, scale 2, without picture", "PaintScreen/scale:2/picture:0", NAN,
+        "FloorPaint/scale:2");
+    add("Training step, scale 1, random", "TrainingStep/scale:1/course:0", 2000,
+        "FloorPaint/scale:1");
+    add("Training step, scale 1, in order", "TrainingStep/scale:1/course:1", 2000,
+        "FloorPaint/scale:1");
+    add("Training step, scale 1, pictured questions", "TrainingStep/scale:1/course:2", 2000,
+        "FloorPaint/scale:1");
+    add("Training step, scale 2, random", "TrainingStep/scale:2/course:0", 5000,
+        "FloorPaint/scale:2");
+    add("Training step, scale 2, in order", "TrainingStep/scale:2/course:1", 5000,
+        "FloorPaint/scale:2");
+    add("Training step, scale 2, pictured questions", "TrainingStep/scale:2/course:2", 5000,
+        "FloorPaint/scale:2");
+    if (const Figure* d = get("TrainingStepDrift/iterations:1/repeats:3")) {
+      Row row{"Training step drift: last vs first 300 of 3000", "", "", "", "", "", ""};
+      if (!d->error.empty()) {
+        row.value = "failed";
+        row.note = d->error;
+        allMet = false;
+      } else {
+        const double first = d->counters.count("first_ms") ? d->counters.at("first_ms") : NAN;
+        const double last = d->counters.count("last_ms") ? d->counters.at("last_ms") : NAN;
+        const double growth = d->counters.count("rss_growth_kB") ? d->counters.at("rss_growth_kB") : NAN;
+        row.value = Time(last * 1000);
+        row.floor = Time(first * 1000) + " first";
+        row.ratio = Number("%.2f x", last / first);
+        row.target = "no growth";
+        const bool ok = last <= first * 1.25 && growth < 1024;
+        row.met = Met(ok);
+        allMet = allMet && ok;
+        row.note = Number("resident memory %+.0f kB", growth);
+      }
+      rows.push_back(row);
+    }
+    add("BuildExamSheet, all open", "BuildExamSheet/nearly_full:0");
+    add("BuildExamSheet, 20 open of 800", "BuildExamSheet/nearly_full:1", NAN, "",
+        "draws until an open ticket, by design");
+    add("AdvancePosition, random, one open in ticket 40", "AdvanceToLastOpen/in_order:0", NAN, "",
+        "~2000 draws of 4 rand by design");
+    add("AdvancePosition, in order, one open in ticket 40", "AdvanceToLastOpen/in_order:1", NAN,
+        "", "791 moves by design");
+  }
+
+  std::printf("Marvik benchmarks: Release build, %u cores, QT_QPA_PLATFORM=offscreen, "
+              "medians of %d runs\n",
+              std::thread::hardware_concurrency(), options.runs);
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("Load average at the end: %.1f %.1f %.1f (other work on the machine shows in "
+                "the figures)\n\n", load[0], load[1], load[2]);
+  PrintTable(rows);
+  std::printf("\n%s\n", allMet ? "Every target met." : "Some target missed (see Met).");
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: marvik-startup-bench --program FILE --floor FILE --content DIR "
+               "[--runs N] [--bench-json FILE]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--program") options.program = next();
+    else if (a == "--floor") options.floor = next();
+    else if (a == "--content") options.content = next();
+    else if (a == "--bench-json") options.benchJson = next();
+    else if (a == "--runs") options.runs = std::max(1, std::atoi(next().c_str()));
+    else return Usage();
+  }
+  if (options.program.empty() || options.floor.empty() || options.content.empty()) return Usage();
+
+  Workspace space(options);
+  Series runs;
+  for (int i = 0; i < options.warmups + options.runs; ++i) {
+    const Run first = MeasureProgram(space, false);
+    const Run floor = MeasureFloor(space, options.floor);
+    const Run returning = MeasureProgram(space, true);
+    for (const auto& [run, who] : {std::pair{&first, "first start"}, std::pair{&floor, "floor"},
+                                   std::pair{&returning, "returning user"}}) {
+      if (!run->ok) {
+        std::fprintf(stderr, "start-up run failed (%s): %s\n", who, run->problem.c_str());
+        return 1;
+      }
+    }
+    if (i < options.warmups) continue;
+    runs.first.push_back(first);
+    runs.floor.push_back(floor);
+    runs.returning.push_back(returning);
+  }
+  return Report(options, runs);
+}

@@ -1,0 +1,550 @@
+// What the trainer does between a user's action and the screen, timed on the real
+// Qt platform (offscreen) over a copy of the demonstration content. The
+// program's own pauses are recorded by the device instead of slept, and each
+// benchmark reports what it recorded, so a pause can neither hide in a figure
+// nor go missing from the program.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/main_window.h"
+#include "bank/comments.h"
+#include "bank/question_bank.h"
+#include "bank/question_loader.h"
+#include "platform/device_control.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/exam_draw.h"
+#include "study/navigation.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+#ifndef MARVIK_CONTENT_DIR
+#error "MARVIK_CONTENT_DIR: the build folder that holds Texts/ and Pic/"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---- A folder of our own -----------------------------------------------------------
+// Set before any other static initialiser runs: the answer cursor reads the
+// registry during static initialisation, and nothing here may touch the user's
+// settings or meet a running copy of the program.
+std::string* benchFolder = nullptr;
+
+void RemoveBenchFolder() {
+  if (!benchFolder) return;
+  std::error_code ignored;
+  fs::remove_all(*benchFolder, ignored);
+}
+
+struct BenchEnvironment {
+  BenchEnvironment() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marvik-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    benchFolder = new std::string(pattern);
+    std::atexit(RemoveBenchFolder);
+    fs::create_directories(pattern + "/config");
+    fs::create_directories(pattern + "/runtime");
+    fs::permissions(pattern + "/runtime", fs::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    setenv("TMPDIR", pattern.c_str(), 1);
+  }
+};
+__attribute__((init_priority(101))) BenchEnvironment environment;
+
+// ---- Content -----------------------------------------------------------------------
+struct Position {
+  int ticket, question;
+};
+std::vector<Position> pictured;  // questions with a picture file
+std::vector<Position> plain;     // questions without one
+std::string contentDir;
+
+std::u16string Wide(const std::string& s) {
+  std::vector<WCHAR> buffer(s.size() + 1);
+  Utf8ToWide(s.c_str(), buffer.data(), buffer.size());
+  return std::u16string(buffer.data());
+}
+
+void PrepareContent() {
+  contentDir = *benchFolder + "/content";
+  fs::create_directories(contentDir);
+  const fs::path source = MARVIK_CONTENT_DIR;
+  fs::copy(source / "Texts", contentDir + "/Texts", fs::copy_options::recursive);
+  fs::copy(source / "Pic", contentDir + "/Pic", fs::copy_options::recursive);
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const std::string name = std::to_string(t) + "-" + std::to_string(q) + ".gif";
+      (fs::exists(fs::path(contentDir) / "Pic" / name) ? pictured : plain).push_back({t, q});
+    }
+  }
+  // The program file lives beside its content; nothing needs to be there.
+  Device().modulePath = Wide(contentDir + "/marvik");
+}
+
+// ---- Device controls -----------------------------------------------------------------
+int messageBoxes = 0;
+
+void RecordPauses() {
+  Device().recordSleeps = true;
+  Device().virtualClock = true;
+  // No benchmark here expects a message box: one means the figure is wrong.
+  Device().answerMessageBox = [](const MessageBoxRecord&) {
+    ++messageBoxes;
+    return IDOK;
+  };
+}
+
+// Recorded pause in ms since the last call.
+double TakePauses() {
+  double total = 0;
+  for (DWORD ms : Device().sleeps) total += ms;
+  Device().sleeps.clear();
+  return total;
+}
+
+long ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// ---- The main window as start-up leaves it -------------------------------------------
+void SetProgramDir() {
+  WCHAR path[ProgramDirSize] = {};
+  DWORD n = GetModuleFileNameW(nullptr, path, ProgramDirSize);
+  while (n > 0 && path[n - 1] != u'/') --n;
+  if (n > 0) path[n - 1] = 0;
+  WideCopy(ProgramDir, ProgramDirSize, path);
+}
+
+// The client area of the doubled screen, as start-up makes it.
+void UseScale(int s) {
+  Settings.nVGA = s == 2 ? 1 : 0;
+  Settings.DisplayScale = {s, s};
+  RECT window{}, client{}, bar{};
+  GetWindowRect(MainWindow, &window);
+  GetClientRect(MainWindow, &client);
+  if (MenuBar) GetWindowRect(MenuBar, &bar);
+  const LONG barHeight = bar.bottom - bar.top;
+  MoveWindow(MainWindow, window.left, window.top,
+             240 * s + (window.right - window.left) - client.right,
+             320 * s - barHeight + (window.bottom - window.top) - client.bottom, FALSE);
+}
+
+class MainScreen {
+ public:
+  explicit MainScreen(int scale) {
+    StudyState = {};
+    std::fill(std::begin(DoneTable), std::end(DoneTable), 0);
+    ok_ = CreateMainWindow(GetProgramInstance(), SW_SHOW);
+    if (!ok_) return;
+    LoadSettings();
+    UseScale(scale);
+    WindowDC = GetDC(MainWindow);
+    SetProgramDir();
+    LoadComments();
+    StudyState.DataReady = 1;
+    TakePauses();
+    messageBoxes = 0;
+  }
+  ~MainScreen() {
+    if (!ok_) return;
+    StudyState = {};
+    TheAnswerCursor.selected = 0;
+    DestroyWindow(MainWindow);
+    RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
+    MainWindow = nullptr;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// Every question read into the bank, as a paint expects it.
+void LoadAllQuestions() {
+  const StudyMode mode = StudyState.Mode;
+  StudyState.Mode = Training;
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      StudyState.CurrentTicket = static_cast<std::uint16_t>(t);
+      StudyState.CurrentQuestion = static_cast<std::uint16_t>(q);
+      LoadQuestion();
+    }
+  }
+  StudyState.Mode = mode;
+  StudyState.CurrentTicket = 0;
+  StudyState.CurrentQuestion = 0;
+}
+
+bool Fail(benchmark::State& state, const char* why) {
+  state.SkipWithError(why);
+  return false;
+}
+
+bool Ready(benchmark::State& state, const MainScreen& screen) {
+  if (!screen.ok()) return Fail(state, "the main window could not be created");
+  return true;
+}
+
+void ReportPause(benchmark::State& state, double pausedMs) {
+  state.counters["pause_ms"] =
+      benchmark::Counter(pausedMs, benchmark::Counter::kAvgIterations);
+  if (messageBoxes) state.SkipWithError("a message box came up");
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+// WinMain itself, from its call to the first message its loop handles: the
+// splash, ProgramDir, the done table, the comments, the second title paint.
+// The toolkit exists already (the floor program pays for that too); the
+// shutdown after each start is not timed.
+void StartUp(benchmark::State& state) {
+  std::fill(std::begin(DoneTable), std::end(DoneTable), 0);
+  int failures = 0;
+  for (auto _ : state) {
+    StudyState = {};
+    Clock::time_point loopReached{};
+    QMetaObject::invokeMethod(
+        qApp,
+        [&loopReached] {
+          loopReached = Clock::now();
+          if (MainWindow) SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+        },
+        Qt::QueuedConnection);
+    const Clock::time_point start = Clock::now();
+    const int code = WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+    if (code != 0 || loopReached == Clock::time_point{}) ++failures;
+    state.SetIterationTime(std::chrono::duration<double>(loopReached - start).count());
+    MainWindow = nullptr;
+  }
+  TakePauses();
+  if (failures) state.SkipWithError("WinMain did not reach its message loop");
+  if (messageBoxes) state.SkipWithError("a message box came up");
+}
+
+// ---- Files --------------------------------------------------------------------------------
+void LoadCommentsOf800(benchmark::State& state) {
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  for (auto _ : state) LoadComments();
+  if (QuestionBank[1][1].comment[0] == 0 || QuestionBank[40][20].comment[0] == 0)
+    Fail(state, "comments were not read");
+  state.SetItemsProcessed(state.iterations() * 800);
+  ReportPause(state, TakePauses());
+}
+
+void LoadDoneTableBench(benchmark::State& state) {
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  DoneTable[3] = 1;
+  SaveDoneTable();
+  for (auto _ : state) LoadDoneTable();
+  if (DoneTable[3] != 1 || DoneTable[4] != 0) Fail(state, "result.dat was not read");
+  ReportPause(state, TakePauses());
+}
+
+// Written through a temporary file flushed to disk, then renamed.
+void SaveDoneTableBench(benchmark::State& state) {
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  for (auto _ : state) SaveDoneTable();
+  std::error_code error;
+  if (fs::file_size(contentDir + "/result.dat", error) != 800) Fail(state, "result.dat not 800 bytes");
+  ReportPause(state, TakePauses());
+}
+
+// Every question of the kind in turn: path probe, file, title, cursor.
+void LoadQuestionBench(benchmark::State& state) {
+  const bool withPicture = state.range(0) != 0;
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  const std::vector<Position>& course = withPicture ? pictured : plain;
+  if (course.empty()) {
+    Fail(state, "no such question in the content");
+    return;
+  }
+  StudyState.Mode = Training;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Position p = course[i++ % course.size()];
+    StudyState.CurrentTicket = static_cast<std::uint16_t>(p.ticket);
+    StudyState.CurrentQuestion = static_cast<std::uint16_t>(p.question);
+    LoadQuestion();
+  }
+  const Position last = course[(i - 1) % course.size()];
+  const bool hasPicture = WideCompare(QuestionBank[last.ticket][last.question].picture, u"EMPTY") != 0;
+  if (hasPicture != withPicture) Fail(state, "picture probe gave the wrong answer");
+  ReportPause(state, TakePauses());
+}
+
+// ---- Paint ----------------------------------------------------------------------------------
+// Every question of the kind in turn, with its picture decoded on every paint.
+void PaintQuestionBench(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const bool withPicture = state.range(1) != 0;
+  MainScreen screen(scale);
+  if (!Ready(state, screen)) return;
+  LoadAllQuestions();
+  StudyState.Mode = Training;
+  const std::vector<Position>& course = withPicture ? pictured : plain;
+  std::size_t i = 0;
+  TakePauses();
+  for (auto _ : state) {
+    const Position p = course[i++ % course.size()];
+    PaintScreen(static_cast<std::uint16_t>(p.ticket), static_cast<std::uint16_t>(p.question));
+  }
+  if (AnswerBoxes[1].bottom <= AnswerBoxes[0].bottom) Fail(state, "no answer box was laid out");
+  ReportPause(state, TakePauses());
+}
+
+// The title screen once the data are ready: the second paint of start-up.
+void PaintTitleBench(benchmark::State& state) {
+  MainScreen screen(static_cast<int>(state.range(0)));
+  if (!Ready(state, screen)) return;
+  for (auto _ : state) PaintScreen(0, 0);
+  ReportPause(state, TakePauses());
+}
+
+// ---- Training step ------------------------------------------------------------------------
+enum Course { RandomAll = 0, InOrderAll = 1, InOrderPictured = 2 };
+
+// GoNext without its pause: advance, load, paint (the 800 ms of a question
+// without a picture is recorded, not slept, and reported).
+void TrainingStepBench(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const Course course = static_cast<Course>(state.range(1));
+  MainScreen screen(scale);
+  if (!Ready(state, screen)) return;
+  Settings.nSerialB = course == RandomAll ? 0 : 1;
+  if (course == InOrderPictured) {
+    std::fill(std::begin(DoneTable), std::end(DoneTable), 1);
+    for (const Position& p : pictured) DoneTable[DoneIndex(p.ticket, p.question)] = 0;
+  }
+  crt::srand(1);
+  StartTraining();
+  TakePauses();
+  for (auto _ : state) GoNext(0);
+  if (StudyState.Mode != Training) Fail(state, "training ended");
+  ReportPause(state, TakePauses());
+}
+
+// The same step many times over: the later steps must cost what the first
+// ones did, and the process must not grow with them.
+void TrainingStepDrift(benchmark::State& state) {
+  constexpr int Steps = 3000;
+  constexpr int Window = 300;
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  Settings.nSerialB = 1;
+  StartTraining();
+  for (int i = 0; i < 800; ++i) GoNext(0);  // every glyph and picture seen once
+  TakePauses();
+  double firstMs = 0, lastMs = 0;
+  long rssAfterFirst = 0, rssAtEnd = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < Steps; ++i) {
+      const Clock::time_point start = Clock::now();
+      GoNext(0);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (i < Window) firstMs += ms;
+      if (i >= Steps - Window) lastMs += ms;
+      if (i == Window - 1) rssAfterFirst = ResidentKilobytes();
+      if ((i & 255) == 0) Device().sleeps.clear();
+    }
+    rssAtEnd = ResidentKilobytes();
+  }
+  state.counters["first_ms"] = firstMs / Window;
+  state.counters["last_ms"] = lastMs / Window;
+  state.counters["rss_growth_kB"] = static_cast<double>(rssAtEnd - rssAfterFirst);
+  state.counters["steps"] = Steps;
+  TakePauses();
+  if (messageBoxes) state.SkipWithError("a message box came up");
+}
+
+// ---- Draws --------------------------------------------------------------------------------
+// All open, or nearly full: 20 questions open at scattered places, the fewest
+// that draw without clearing the table. The table is set back before each draw.
+void BuildExamSheetBench(benchmark::State& state) {
+  const bool nearlyFull = state.range(0) != 0;
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  std::uint8_t pattern[QuestionCount + 1] = {};
+  if (nearlyFull) {
+    std::fill(std::begin(pattern) + 1, std::end(pattern), 1);
+    std::mt19937 generator(20);
+    std::vector<int> indices(QuestionCount);
+    for (int i = 0; i < QuestionCount; ++i) indices[i] = i + 1;
+    std::shuffle(indices.begin(), indices.end(), generator);
+    for (int i = 0; i < ExamLength; ++i) pattern[indices[i]] = 0;
+  }
+  crt::srand(1);
+  SeedRandom(1);
+  for (auto _ : state) {
+    std::memcpy(DoneTable, pattern, sizeof pattern);
+    BuildExamSheet();
+  }
+  if (CountOpenQuestions() != (nearlyFull ? 0 : QuestionCount - ExamLength))
+    Fail(state, "the draw did not take 20 open questions");
+  StudyState = {};
+  ReportPause(state, TakePauses());
+}
+
+// Random training with one open question left, in ticket 40: a ticket of the
+// last ten comes up a third as often, so the draw takes about 2000 tries by design.
+void AdvanceToLastOpen(benchmark::State& state) {
+  const bool random = state.range(0) == 0;
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  std::fill(std::begin(DoneTable), std::end(DoneTable), 1);
+  DoneTable[DoneIndex(40, 13)] = 0;
+  Settings.nSerialB = random ? 0 : 1;
+  StudyState.Mode = Training;
+  StudyState.CurrentTicket = 1;
+  StudyState.CurrentQuestion = 1;
+  crt::srand(1);
+  for (auto _ : state) {
+    AdvancePosition(Forward);
+    if (!random) {  // the walk starts where the user was, not on the one open question
+      StudyState.CurrentTicket = 1;
+      StudyState.CurrentQuestion = 1;
+    }
+  }
+  if (StudyState.CurrentTicket != (random ? 40 : 1) || DoneTable[DoneIndex(40, 13)] != 0)
+    Fail(state, "the step did not land on the open question");
+  StudyState = {};
+  ReportPause(state, TakePauses());
+}
+
+// ---- The toolkit's floor for a paint ----------------------------------------------------
+// The same question screen drawn straight with QPainter into an image of the
+// screen's size and shown with one synchronous repaint: what any Qt program
+// pays for this screen, without the device's drawing model.
+class FloorWidget : public QWidget {
+ public:
+  QImage image;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.drawImage(event->rect().topLeft(), image, event->rect());
+  }
+};
+
+void FloorPaint(benchmark::State& state) {
+  const int s = static_cast<int>(state.range(0));
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  LoadAllQuestions();
+  FloorWidget widget;
+  widget.resize(240 * s, 320 * s);
+  widget.image = QImage(240 * s, 320 * s, QImage::Format_RGB32);
+  widget.show();
+  // As the program has it: laid out in the 16-pixel system font, drawn in the
+  // font of the text size setting (5, the first-run value, times the scale).
+  QFont layoutFont(QStringLiteral("DejaVu Sans"));
+  layoutFont.setPixelSize(14);
+  layoutFont.setBold(true);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(std::max(1, static_cast<int>(5 * s / 1.164 + 0.5)));
+  std::size_t i = 0;
+  WCHAR wide[TextFieldSize];
+  for (auto _ : state) {
+    const Position pos = plain[i++ % plain.size()];
+    const QuestionRecord& record = QuestionBank[pos.ticket][pos.question];
+    QPainter p(&widget.image);
+    p.fillRect(widget.image.rect(), Qt::white);
+    int top = 2;
+    for (int k = 0; k <= AnswerSlots; ++k) {
+      const char* text = k == 0 ? record.text : record.answers[k];
+      if (!text[0]) continue;
+      Cp1251ToWide(text, wide, TextFieldSize);
+      const QString line = QString::fromUtf16(wide);
+      const QRect bounds(2, top, 236 * s, 320 * s);
+      const int flags = Qt::TextWordWrap | (k == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
+      p.setFont(layoutFont);
+      const QRect used = p.boundingRect(bounds, flags, line);
+      p.setFont(font);
+      const QRect box(0, top - 1, 240 * s, std::max(used.height(), 20 * s) + 3);
+      p.fillRect(box, k == 0 ? QColor(255, 255, 0) : QColor(0, 255, 255));
+      p.setPen(Qt::black);
+      p.drawRect(box.adjusted(0, 0, -1, -1));
+      p.drawText(bounds, flags, line);
+      top = box.bottom() + 3;
+    }
+    p.end();
+    widget.repaint();
+  }
+  TakePauses();
+}
+
+void Register() {
+  using benchmark::RegisterBenchmark;
+  RegisterBenchmark("StartUp", StartUp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("LoadComments", LoadCommentsOf800)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("LoadDoneTable", LoadDoneTableBench)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("SaveDoneTable", SaveDoneTableBench)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("LoadQuestion", LoadQuestionBench)
+      ->ArgName("picture")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("PaintScreen", PaintQuestionBench)
+      ->ArgNames({"scale", "picture"})
+      ->Args({1, 1})->Args({1, 0})->Args({2, 1})->Args({2, 0})
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("PaintTitle", PaintTitleBench)
+      ->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("FloorPaint", FloorPaint)
+      ->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TrainingStep", TrainingStepBench)
+      ->ArgNames({"scale", "course"})
+      ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({1, InOrderPictured})
+      ->Args({2, RandomAll})->Args({2, InOrderAll})->Args({2, InOrderPictured})
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TrainingStepDrift", TrainingStepDrift)
+      ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+  RegisterBenchmark("BuildExamSheet", BuildExamSheetBench)
+      ->ArgName("nearly_full")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("AdvanceToLastOpen", AdvanceToLastOpen)
+      ->ArgName("in_order")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  RecordPauses();
+  PrepareContent();
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
