@@ -47,7 +47,7 @@ QString StringResource(UINT id) {
   return n > 0 ? QString::fromUtf16(buffer, n) : QString();
 }
 
-struct ButtonSpec {
+struct BarButton {
   UINT command;
   bool enabled;
   QString label;
@@ -55,23 +55,23 @@ struct ButtonSpec {
 };
 
 // The buttons of the menu bar resource; false when it is missing or broken.
-bool ReadMenuBarResource(std::vector<ButtonSpec>* buttons) {
+bool ReadMenuBarResource(std::vector<BarButton>* buttons) {
   if (MenuBarResourceSize < 2) return false;
   const std::size_t count = MenuBarResource[1];
   if (count == 0 || MenuBarResourceSize < 2 + count * WordsPerButton) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const WORD* b = &MenuBarResource[2 + i * WordsPerButton];
-    ButtonSpec spec;
-    spec.command = b[1];
-    spec.enabled = (b[2] & TBSTATE_ENABLED) != 0;
-    spec.label = StringResource(b[4]);
-    spec.popup = -1;
-    if (spec.label.isEmpty()) return false;
+    BarButton entry;
+    entry.command = b[1];
+    entry.enabled = (b[2] & TBSTATE_ENABLED) != 0;
+    entry.label = StringResource(b[4]);
+    entry.popup = -1;
+    if (entry.label.isEmpty()) return false;
     if ((b[3] & TBSTYLE_DROPDOWN) && b[6] != NOMENU) {
       if (MenuBarResource[0] != MenuBarId || b[6] >= MenuResourceSize) return false;
-      spec.popup = b[6];
+      entry.popup = b[6];
     }
-    buttons->push_back(spec);
+    buttons->push_back(entry);
   }
   return true;
 }
@@ -105,35 +105,35 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   HWND parent = info->hwndParent;
   MainWindowWidget* main = MainWidgetOf(parent);
   if (!main || info->nToolBarId != MenuBarId) return FALSE;
-  std::vector<ButtonSpec> specs;
-  if (!ReadMenuBarResource(&specs)) return FALSE;
+  std::vector<BarButton> entries;
+  if (!ReadMenuBarResource(&entries)) return FALSE;
 
   if (HWND old = WindowOfWidget(main->Bar())) DestroyWindow(old);
 
   auto* bar = new MenuBarWidget(main);
   auto* menu = new MenuObject;
   Menus().insert(menu);
-  for (const ButtonSpec& spec : specs) {
+  for (const BarButton& entry : entries) {
     auto* button = new QToolButton(bar);
-    button->setText(spec.label);
+    button->setText(entry.label);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setEnabled(spec.enabled);
+    button->setEnabled(entry.enabled);
     button->setFixedHeight(BarHeight - 2);
     // A text button sized to its label (TBSTYLE_AUTOSIZE).
-    button->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(spec.label) + 8);
+    button->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(entry.label) + 8);
     bar->Row()->addWidget(button);
-    menu->entries.push_back({spec.command, nullptr, button});
-    const UINT command = spec.command;
-    if (spec.popup < 0) {
+    menu->entries.push_back({entry.command, nullptr, button});
+    const UINT command = entry.command;
+    if (entry.popup < 0) {
       QObject::connect(button, &QToolButton::clicked, bar, [parent, command] {
         PostMessageW(parent, WM_COMMAND, command, 0);
       });
       continue;
     }
     auto* popup = new QMenu(bar);
-    const PopupResource& source = MenuResource[spec.popup];
+    const PopupResource& source = MenuResource[entry.popup];
     for (std::size_t i = 0; i < source.count; ++i) {
       const MenuItemResource& item = source.items[i];
       if (item.id == 0) {
