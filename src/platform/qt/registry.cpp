@@ -137,7 +137,13 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* 
       static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8) |
       (static_cast<DWORD>(data[2]) << 16) | (static_cast<DWORD>(data[3]) << 24));
   QSettings store(RegistryFile(), QSettings::IniFormat);
-  store.setValue(path + u'/' + QStringOfWide(name), value);
+  const QString entry = path + u'/' + QStringOfWide(name);
+  // The file holds this value, written just so, already: nothing to write. The
+  // shutdown stores every option and most are as they were, and each write is
+  // a whole new file flushed to disk.
+  if (store.contains(entry) && store.value(entry).toString() == QString::number(value))
+    return ERROR_SUCCESS;
+  store.setValue(entry, value);
   store.sync();
   return store.status() == QSettings::NoError ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
