@@ -3,6 +3,7 @@
 // accelerators, the registry file, one running copy, and the session end.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -1152,6 +1153,22 @@ TEST_F(RegistryTest, IntegersGoToTheIniFileAtOnceUnderTheirKeyNames) {
   RegCloseKey(key);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 7);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nColorCursor"), 0x00FF0080);
+}
+
+ino_t FileIdentity(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(RegistryTest, AWriteReplacesTheWholeFileAndAnUnchangedValueLeavesItAlone) {
+  ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+  const ino_t first = FileIdentity(File());
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+  EXPECT_EQ(FileIdentity(File()), first);  // nothing to write
+  ASSERT_EQ(Write(u"nText", 8), ERROR_SUCCESS);
+  EXPECT_NE(FileIdentity(File()), first);  // a new file put in the old one's place
+  EXPECT_TRUE(Contents().contains(QStringLiteral("Software\\Marvik\\nText=8")));
 }
 
 TEST_F(RegistryTest, AValueThatIsNoIntegerReadsAsMissing) {
