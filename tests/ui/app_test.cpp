@@ -86,12 +86,16 @@ void WriteComments(const ContentFolder& folder) {
   folder.Write("Texts/comments.txt", text);
 }
 
+// Three answers a question, or as many as the key's right answer needs (a few
+// questions have their right answer at line 4 or 5).
 void WriteAllQuestions(const ContentFolder& folder) {
   for (int t = 1; t <= 40; ++t)
-    for (int q = 1; q <= 20; ++q)
+    for (int q = 1; q <= 20; ++q) {
+      const int key = KeyOf(t, q);
       folder.WriteQuestion(t, q,
                            {"Question " + std::to_string(t) + "-" + std::to_string(q), "First",
-                            "Second", "Third", "", ""});
+                            "Second", "Third", key >= 4 ? "Fourth" : "", key >= 5 ? "Fifth" : ""});
+    }
 }
 
 COLORREF Px(int x, int y) { return GetPixel(WindowDC, x, y); }
