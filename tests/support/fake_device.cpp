@@ -100,31 +100,7 @@ void GetSystemTime(SYSTEMTIME* now) {
   FileTimeToSystemTime(&ft, now);
 }
 
-void SetWallClock(const SYSTEMTIME& now) {
-  FILETIME ft;
-  SystemTimeToFileTime(&now, &ft);
-  Device().virtualWallTime = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
 
-void AdvanceClock(DWORD ms) {
-  DeviceControl& d = Device();
-  DWORD target = d.virtualTicks + ms;
-  for (;;) {
-    // The earliest timer due within the step fires first, at its own time.
-    TimerRecord* next = nullptr;
-    for (auto& t : d.timers)
-      if (t.due <= target && (!next || t.due < next->due)) next = &t;
-    if (!next) break;
-    d.virtualWallTime += static_cast<std::int64_t>(next->due - d.virtualTicks) * 10'000;
-    d.virtualTicks = next->due;
-    next->due += next->period;
-    TimerRecord fired = *next;
-    fired.proc(fired.window, WM_TIMER, fired.id, d.virtualTicks);
-  }
-  d.virtualWallTime += static_cast<std::int64_t>(target - d.virtualTicks) * 10'000;
-  d.virtualTicks = target;
-}
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
   auto& timers = Device().timers;
