@@ -519,11 +519,18 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
   if (!to || !from || width <= 0 || height <= 0) return TRUE;
   const QRect part = ClipToImage(*from.image, sx, sy, width, height);
   if (part.isEmpty()) return TRUE;
-  const QImage pixels = from.image->copy(part);  // the two may be one image
   const QPoint at(Near(std::int64_t{x} + part.x() - sx), Near(std::int64_t{y} + part.y() - sy));
+  // A copy within one image goes through a copy of its pixels; between two
+  // images straight across.
+  const bool sameImage = from.image == to.image;
+  const QImage pixels = sameImage ? from.image->copy(part) : QImage();
   QPainter p(to.image);
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(at, pixels);
+  if (sameImage) {
+    p.drawImage(at, pixels);
+  } else {
+    p.drawImage(at, *from.image, part);
+  }
   p.end();
   to.Show(QRect(at, part.size()));
   return TRUE;

@@ -4,6 +4,7 @@
 // metrics say, so measured heights are exact multiples of it.
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <algorithm>
@@ -85,11 +86,47 @@ qsizetype FittingPrefix(const QString& text, const QFontMetrics& metrics, int wi
   return std::min(fit, text.size());
 }
 
+// Wrapped lines with their widths in the layout font.
+struct WrappedLines {
+  QStringList text;
+  std::vector<int> width;
+  void Add(const QString& line, int w) {
+    text << line;
+    width.push_back(w);
+  }
+};
+
+// Advances of single characters in one font, remembered for one call. They
+// only choose which candidate lines to measure; what fits is decided by
+// measuring whole lines.
+class AdvanceEstimate {
+ public:
+  explicit AdvanceEstimate(const QFont& font) : metrics_(font) {}
+  qreal Of(const QString& s) {
+    qreal sum = 0;
+    for (const QChar c : s) {
+      auto it = known_.constFind(c.unicode());
+      if (it == known_.cend()) it = known_.insert(c.unicode(), metrics_.horizontalAdvance(c));
+      sum += it.value();
+    }
+    return sum;
+  }
+
+ private:
+  QFontMetricsF metrics_;
+  QHash<char16_t, qreal> known_;
+};
+
 // Word wrap of one hard line: breaks at blanks (the blanks at a break vanish),
-// a word wider than the whole width is broken where it has to be.
-void WrapLine(const QString& line, const QFontMetrics& metrics, int width, QStringList* out) {
+// a word wider than the whole width is broken where it has to be. Each line
+// takes as many words as fit. A line only grows wider with each word added, so
+// the longest run that fits is found by measuring the run the estimate points
+// at and its neighbours: about two measures a line instead of one a word.
+void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate& estimate,
+              int width, WrappedLines* out) {
   struct Word {
     QString blanks, text;
+    qreal blanksWidth = 0, textWidth = 0;  // estimates
   };
   std::vector<Word> words;
   QString blanks;
@@ -107,43 +144,106 @@ void WrapLine(const QString& line, const QFontMetrics& metrics, int width, QStri
     }
   }
   if (!text.isEmpty()) words.push_back({blanks, text});  // trailing blanks do not count
+  for (Word& w : words) {
+    w.blanksWidth = estimate.Of(w.blanks);
+    w.textWidth = estimate.Of(w.text);
+  }
+  const qsizetype n = static_cast<qsizetype>(words.size());
 
-  QString current;
   bool firstLine = true;
-  auto push = [&](const QString& l) {
-    *out << l;
+  auto push = [&](const QString& l, int w) {
+    out->Add(l, w);
     firstLine = false;
   };
-  for (const Word& word : words) {
-    QString candidate;
-    if (current.isEmpty()) {
-      candidate = (firstLine ? word.blanks : QString()) + word.text;
-    } else {
-      candidate = current + word.blanks + word.text;
+
+  // The longest line head + words[from..last] that fits; last is from - 1 when
+  // not even words[from] fits. The first word comes with its blanks when
+  // withBlanks. head, headWidth wide, fits.
+  struct Run {
+    qsizetype last;
+    QString line;
+    int width;
+  };
+  auto longest = [&](const QString& head, int headWidth, qsizetype from, bool withBlanks) {
+    auto piece = [&](qsizetype j) {
+      return (j == from && !withBlanks) ? words[j].text : words[j].blanks + words[j].text;
+    };
+    auto lineUpTo = [&](qsizetype last) {
+      QString l = head;
+      for (qsizetype j = from; j <= last; ++j) l += piece(j);
+      return l;
+    };
+    qreal guess = head.isEmpty() ? 0 : estimate.Of(head);
+    qsizetype k = from - 1;
+    for (qsizetype j = from; j < n; ++j) {
+      guess += words[j].textWidth + ((j == from && !withBlanks) ? 0 : words[j].blanksWidth);
+      if (guess > width) break;
+      k = j;
     }
-    if (metrics.horizontalAdvance(candidate) <= width) {
-      current = candidate;
-      continue;
+    Run run{from - 1, head, headWidth};
+    if (k >= from) {
+      QString l = lineUpTo(k);
+      int w = metrics.horizontalAdvance(l);
+      if (w > width) {
+        // Too long after all: shorter runs, until one fits.
+        for (--k; k >= from; --k) {
+          l = lineUpTo(k);
+          w = metrics.horizontalAdvance(l);
+          if (w <= width) return Run{k, l, w};
+        }
+        return run;
+      }
+      run = {k, l, w};
+    }
+    // Longer runs, while they fit.
+    for (qsizetype j = run.last + 1; j < n; ++j) {
+      QString l = run.line + piece(j);
+      const int w = metrics.horizontalAdvance(l);
+      if (w > width) break;
+      run = {j, l, w};
+    }
+    return run;
+  };
+
+  // A word too wide for a line of its own is broken where it has to be; its
+  // last piece starts the next line.
+  auto breakWord = [&](QString rest) {
+    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
+      const qsizetype fit = FittingPrefix(rest, metrics, width);
+      if (fit >= rest.size()) break;
+      const QString part = rest.left(fit);
+      push(part, metrics.horizontalAdvance(part));
+      rest = rest.mid(fit);
+    }
+    return rest;
+  };
+
+  QString current;
+  int currentWidth = 0;
+  qsizetype i = 0;
+  while (i < n) {
+    const bool lineStart = current.isEmpty();
+    // Only the first line keeps the blanks in front of its first word.
+    const bool withBlanks = !lineStart || firstLine;
+    const Run run = longest(current, currentWidth, i, withBlanks);
+    if (run.last >= i) {
+      current = run.line;
+      currentWidth = run.width;
+      i = run.last + 1;
+      if (i >= n) break;
     }
     if (!current.isEmpty()) {
-      push(current);
+      // The next word does not fit this line: it starts a new one.
+      push(current, currentWidth);
       current.clear();
-      candidate = word.text;
-      if (metrics.horizontalAdvance(candidate) <= width) {
-        current = candidate;
-        continue;
-      }
+      currentWidth = 0;
+      continue;
     }
-    QString rest = candidate;
-    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
-      const qsizetype n = FittingPrefix(rest, metrics, width);
-      if (n >= rest.size()) break;
-      push(rest.left(n));
-      rest = rest.mid(n);
-    }
-    current = rest;
+    current = breakWord(withBlanks ? words[i].blanks + words[i].text : words[i].text);
+    currentWidth = metrics.horizontalAdvance(current);
+    ++i;
   }
-  if (!current.isEmpty() || words.empty() || firstLine) push(current);
+  if (!current.isEmpty() || words.empty() || firstLine) push(current, currentWidth);
 }
 
 }  // namespace
@@ -201,23 +301,26 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   const LOGFONTW& selected = dc->font ? dc->font->font : SystemLogFont();
   // DT_INTERNAL: the layout follows the system font whatever font is selected.
   const LOGFONTW& layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
-  const QFontMetrics metrics(FontOfLogFont(layoutFont));
+  const QFont font = FontOfLogFont(layoutFont);
+  const QFontMetrics metrics(font);
   const int lineHeight = CellHeightOfLogFont(layoutFont);
   const int width = Saturated(std::int64_t{rect->right} - rect->left);
 
-  QStringList lines;
+  WrappedLines wrapped;
+  AdvanceEstimate estimate(font);
   for (const QString& hard : HardLines(s)) {
     if (format & DT_WORDBREAK) {
-      WrapLine(hard, metrics, width, &lines);
+      WrapLine(hard, metrics, estimate, width, &wrapped);
     } else {
-      lines << hard;
+      wrapped.Add(hard, metrics.horizontalAdvance(hard));
     }
   }
+  const QStringList& lines = wrapped.text;
   const int height = Saturated(static_cast<std::int64_t>(lines.size()) * lineHeight);
 
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    for (const int w : wrapped.width) widest = std::max(widest, w);
     rect->right = Saturated(std::int64_t{rect->left} + widest);
     rect->bottom = Saturated(std::int64_t{rect->top} + height);
     return height;
@@ -245,7 +348,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
     if (top64 > box.bottom()) break;
     if (top64 + lineHeight <= box.top()) continue;
     const int top = static_cast<int>(top64);
-    const int lineWidth = metrics.horizontalAdvance(lines[i]);
+    const int lineWidth = wrapped.width[static_cast<std::size_t>(i)];
     const int left = (format & DT_CENTER)
                          ? Saturated(std::int64_t{rect->left} + (std::int64_t{width} - lineWidth) / 2)
                          : rect->left;
