@@ -187,6 +187,8 @@ Run MeasureProgram(Workspace& space, bool returning) {
   const std::string result = dir + "/result.dat";
   std::error_code ignored;
   if (!returning) fs::remove(result, ignored);
+  struct stat before {};
+  const bool existed = ::stat(result.c_str(), &before) == 0;
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0 ||
       inotify_add_watch(watch, (dir + "/Texts/comments.txt").c_str(), IN_CLOSE_NOWRITE) < 0) {
@@ -196,8 +198,11 @@ Run MeasureProgram(Workspace& space, bool returning) {
   }
   Run run = Measure(dir + "/marvik", space.Environment(returning), -1, watch, -1);
   ::close(watch);
-  // A normal shutdown stores the done table: the close request was honoured.
-  if (run.ok && (!fs::exists(result) || fs::file_size(result) != 800)) {
+  // A normal shutdown stores the done table, as a new file put in place: the
+  // close request was honoured.
+  struct stat after {};
+  if (run.ok && (::stat(result.c_str(), &after) != 0 || after.st_size != 800 ||
+                 (existed && after.st_ino == before.st_ino))) {
     run.ok = false;
     run.problem = "result.dat not written at exit";
   }
