@@ -30,4 +30,5 @@ echo "Timing the trainer's work ($runs runs of each)..."
 echo "Timing the start-up beside the floor ($runs runs of each)..."
 echo
 "$build/bench/marvik-startup-bench" --program "$build/marvik" --floor "$build/bench/marvik-floor" \
-  --content "$build" --runs "$runs" --bench-json "$results/trainer.json" | tee "$results/table.txt"
+  --content "$build" --runs "$runs" --bench-json "$results/trainer.json" \
+  --runs-out "$results/startup-runs.tsv" | tee "$results/table.txt"

@@ -45,7 +45,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string program, floor, content, benchJson;
+  std::string program, floor, content, benchJson, runsOut;
   int runs = 15;
   int warmups = 2;
 };
@@ -371,6 +371,12 @@ int Report(const Options& options, const Series& runs) {
     for (const Run& r : series) v.push_back(r.*field);
     return Median(v);
   };
+  // The fastest run: what is left when nothing else on the machine got in the way.
+  auto bestOf = [](const std::vector<Run>& series, double Run::*field) {
+    double best = INFINITY;
+    for (const Run& r : series) best = std::min(best, r.*field);
+    return best;
+  };
 
   if (!runs.first.empty() && !runs.floor.empty()) {
     const double readyFloor = medianOf(runs.floor, &Run::readyMs);
@@ -384,12 +390,17 @@ int Report(const Options& options, const Series& runs) {
       const bool readyOk = ready <= 1.2 * readyFloor, exitOk = exit <= 1.2 * exitFloor;
       const bool peakOk = peak <= peakFloor + 10;
       allMet = allMet && readyOk && exitOk && peakOk;
+      auto best = [&](double Run::*field) {
+        const double mine = bestOf(series, field), theirs = bestOf(runs.floor, field);
+        return "best " + Time(mine * 1000) + " vs " + Time(theirs * 1000) + " (" +
+               Number("%.2f x", mine / theirs) + ")";
+      };
       rows.push_back({"Start-up to data ready, " + who, Time(ready * 1000), Time(readyFloor * 1000),
                       Number("%.2f x", ready / readyFloor), "<= 1.20 x", Met(readyOk),
-                      "second title paint next; floor: its first paint"});
+                      best(&Run::readyMs) + "; second title paint next"});
       rows.push_back({"Start-up to exit after an immediate quit, " + who, Time(exit * 1000),
                       Time(exitFloor * 1000), Number("%.2f x", exit / exitFloor), "<= 1.20 x",
-                      Met(exitOk), note});
+                      Met(exitOk), best(&Run::exitMs) + "; " + note});
       rows.push_back({"Peak resident memory, " + who, Number("%.1f MB", peak),
                       Number("%.1f MB", peakFloor), Number("%+.1f MB", peak - peakFloor),
                       "<= floor + 10 MB", Met(peakOk), "wait4 ru_maxrss"});
@@ -506,7 +517,7 @@ int Report(const Options& options, const Series& runs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: marvik-startup-bench --program FILE --floor FILE --content DIR "
-               "[--runs N] [--bench-json FILE]\n");
+               "[--runs N] [--bench-json FILE] [--runs-out FILE]\n");
   return 2;
 }
 
@@ -521,6 +532,7 @@ int main(int argc, char** argv) {
     else if (a == "--floor") options.floor = next();
     else if (a == "--content") options.content = next();
     else if (a == "--bench-json") options.benchJson = next();
+    else if (a == "--runs-out") options.runsOut = next();
     else if (a == "--runs") options.runs = std::max(1, std::atoi(next().c_str()));
     else return Usage();
   }
@@ -543,6 +555,16 @@ int main(int argc, char** argv) {
     runs.first.push_back(first);
     runs.floor.push_back(floor);
     runs.returning.push_back(returning);
+  }
+  if (!options.runsOut.empty()) {
+    // Every counted run, for a closer look at the spread.
+    std::ofstream out(options.runsOut);
+    out << "series\trun\tready_ms\texit_ms\tpeak_mb\n";
+    for (const auto& [series, name] : {std::pair{&runs.first, "first"}, std::pair{&runs.floor, "floor"},
+                                       std::pair{&runs.returning, "returning"}})
+      for (std::size_t i = 0; i < series->size(); ++i)
+        out << name << '\t' << i + 1 << '\t' << (*series)[i].readyMs << '\t'
+            << (*series)[i].exitMs << '\t' << (*series)[i].peakMb << '\n';
   }
   return Report(options, runs);
 }
