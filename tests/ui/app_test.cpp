@@ -529,7 +529,7 @@ TEST_F(ProgramTest, AcceleratorsDoNothingWhileABoxIsOpen) {
 // Commands that open a dialog: each its own template, owned by the main window.
 struct DialogCase {
   const char* name;
-  bool training;
+  UINT start;  // the study started first (CmdTraining, CmdExam), or 0
   int qtKey;  // 0: the command by id
   UINT command;
   const char16_t* caption;
@@ -547,7 +547,7 @@ TEST_P(DialogCommands, OpenTheirDialog) {
     EndDialog(dialog, IDCANCEL);
   };
   Run([&] {
-    if (c.training) Command(CmdTraining);
+    if (c.start) Command(c.start);
     if (c.qtKey)
       TypeKey(c.qtKey, Qt::ControlModifier);
     else
@@ -560,12 +560,13 @@ TEST_P(DialogCommands, OpenTheirDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DialogCommands,
-    ::testing::Values(DialogCase{"AboutByCtrlA", false, Qt::Key_A, 0, u"Marvik"},
-                      DialogCase{"AboutByCtrlAInTraining", true, Qt::Key_A, 0, u"Marvik"},
-                      DialogCase{"About", false, 0, CmdAbout, u"Marvik"},
-                      DialogCase{"Settings", false, 0, CmdSettings, u"Настройки"},
-                      DialogCase{"SettingsInTraining", true, 0, CmdSettings, u"Настройки"},
-                      DialogCase{"Goto", true, 0, CmdGoto, u"  К вопросу..."}),
+    ::testing::Values(DialogCase{"AboutByCtrlA", 0, Qt::Key_A, 0, u"Marvik"},
+                      DialogCase{"AboutByCtrlAInTraining", CmdTraining, Qt::Key_A, 0, u"Marvik"},
+                      DialogCase{"AboutByCtrlAInAnExam", CmdExam, Qt::Key_A, 0, u"Marvik"},
+                      DialogCase{"About", 0, 0, CmdAbout, u"Marvik"},
+                      DialogCase{"Settings", 0, 0, CmdSettings, u"Настройки"},
+                      DialogCase{"SettingsInTraining", CmdTraining, 0, CmdSettings, u"Настройки"},
+                      DialogCase{"Goto", CmdTraining, 0, CmdGoto, u"  К вопросу..."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
