@@ -149,14 +149,7 @@ void SetProgramDir() {
 void UseScale(int s) {
   Settings.nVGA = s == 2 ? 1 : 0;
   Settings.DisplayScale = {s, s};
-  RECT window{}, client{}, bar{};
-  GetWindowRect(MainWindow, &window);
-  GetClientRect(MainWindow, &client);
-  if (MenuBar) GetWindowRect(MenuBar, &bar);
-  const LONG barHeight = bar.bottom - bar.top;
-  MoveWindow(MainWindow, window.left, window.top,
-             240 * s + (window.right - window.left) - client.right,
-             320 * s - barHeight + (window.bottom - window.top) - client.bottom, FALSE);
+  FitWindowToScreen();
 }
 
 class MainScreen {

@@ -74,14 +74,7 @@ void ApplyFuzzSettings(const std::int32_t v[13]) {
   if (Settings.nText == 0) Settings.nText = 5;
 
   // The client area of the chosen screen, as start-up makes it.
-  RECT window{}, client{}, bar{};
-  GetWindowRect(MainWindow, &window);
-  GetClientRect(MainWindow, &client);
-  if (MenuBar) GetWindowRect(MenuBar, &bar);
-  const LONG barHeight = bar.bottom - bar.top;
-  MoveWindow(MainWindow, window.left, window.top,
-             240 * s + (window.right - window.left) - client.right,
-             320 * s - barHeight + (window.bottom - window.top) - client.bottom, FALSE);
+  FitWindowToScreen();
 }
 
 void ClearFuzzRecords() {

@@ -61,11 +61,14 @@ bool FindProgramDir() {
   return true;
 }
 
+}  // namespace
+
 // The window is created at the platform's 240 x 320 before the settings are
-// read; the doubled screen needs the doubled window: a client area of
-// 480 x 640 less the menu bar, whatever the window adds around its client.
+// read; the doubled screen needs the doubled window. Sizes the window so that its
+// client area is the screen of the current scale less the menu bar, whatever the
+// window adds around its client.
 void FitWindowToScreen() {
-  if (Settings.DisplayScale.x != 2) return;
+  const LONG s = Settings.DisplayScale.x == 2 ? 2 : 1;
   RECT window{};
   RECT client{};
   GetWindowRect(MainWindow, &window);
@@ -78,9 +81,11 @@ void FitWindowToScreen() {
   }
   const LONG frameWidth = (window.right - window.left) - (client.right - client.left);
   const LONG frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
-  MoveWindow(MainWindow, window.left, window.top, 480 + frameWidth, 640 - bar + frameHeight,
-             FALSE);
+  MoveWindow(MainWindow, window.left, window.top, 240 * s + frameWidth,
+             320 * s - bar + frameHeight, FALSE);
 }
+
+namespace {
 
 void OnCreate(HWND window) {
   SHMENUBARINFO info{};
@@ -141,7 +146,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   if (!CreateMainWindow(instance, show)) return 0;
   HACCEL accelerators = LoadAcceleratorsW(instance, AcceleratorTableId);
   LoadSettings();
-  FitWindowToScreen();
+  if (Settings.DisplayScale.x == 2) FitWindowToScreen();
   WindowDC = GetDC(MainWindow);
   Repaint();  // the splash with the loading line
 

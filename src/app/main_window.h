@@ -7,3 +7,6 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const WCHAR* commandLine, in
 bool CreateMainWindow(HINSTANCE instance, int show);
 ATOM RegisterMainWindowClass(HINSTANCE instance, const WCHAR* className);
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+// Sizes the main window so that its client area is the 240 x 320 screen of the
+// current display scale less the menu bar (start-up does it for the doubled screen).
+void FitWindowToScreen();
