@@ -82,3 +82,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer) {
+  Device().sleeps.clear();
+  Device().messageBoxes.clear();
+  Device().recordSleeps = true;
+  Device().virtualClock = true;
+  Device().answerMessageBox = [answer](const MessageBoxRecord& box) {
+    return *answer ? (*answer)(box) : IDOK;
+  };
+}

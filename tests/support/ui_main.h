@@ -4,7 +4,10 @@
 // The child shares the parent's temporary folder, registry and socket names.
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "platform/device_control.h"
 
 using UiHelperMain = int (*)(int argc, char** argv);
 
@@ -14,3 +17,7 @@ struct UiHelper {
 
 // The path of the running test binary, for starting it as a helper.
 std::string UiTestBinary();
+
+// Pauses recorded instead of slept, the clock virtual, and message boxes recorded and
+// answered by *answer (IDOK while it is empty), which a test may set at any time.
+void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer);

@@ -34,6 +34,7 @@
 #include "study/done_table.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/ui_main.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
 
@@ -149,13 +150,7 @@ bool LabelEnabled(const QString& label) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Device().sleeps.clear();
-    Device().messageBoxes.clear();
-    Device().recordSleeps = true;
-    Device().virtualClock = true;
-    Device().answerMessageBox = [this](const MessageBoxRecord& box) {
-      return onBox ? onBox(box) : IDOK;
-    };
+    RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
     std::error_code ec;
     fs::remove(RegistryPath(), ec);

@@ -17,6 +17,7 @@
 #include "study/done_table.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/ui_main.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
 
@@ -36,13 +37,7 @@ const std::vector<std::string> Four = {"Q4", "A", "B", "C", "D", ""};
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Device().sleeps.clear();
-    Device().messageBoxes.clear();
-    Device().recordSleeps = true;
-    Device().virtualClock = true;
-    Device().answerMessageBox = [this](const MessageBoxRecord& box) {
-      return onBox ? onBox(box) : IDOK;
-    };
+    RecordPausesAndAnswerBoxes(&onBox);
     StudyState = {};
     StudyState.DataReady = 1;
     for (auto& r : AnswerBoxes) r = RECT{};
