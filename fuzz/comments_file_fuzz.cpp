@@ -4,7 +4,7 @@
 #include "bank/comments.h"
 #include "bank/question_bank.h"
 #include "fuzz_content_folder.h"
-#include "headless_device.h"
+#include "platform/headless/headless_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFolder();
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(WideLength(wide) == std::strlen(comment));
     }
   // The file is there: at most the one report of comments too long.
-  FUZZ_CHECK(Headless().messages.size() <= 1);
+  FUZZ_CHECK(Device().messageBoxes.size() <= 1);
   return 0;
 }

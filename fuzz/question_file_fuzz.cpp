@@ -5,7 +5,7 @@
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "fuzz_content_folder.h"
-#include "headless_device.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz_content_folder.h"
-#include "headless_device.h"
+#include "platform/headless/headless_device.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
 
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(stored.size() == QuestionCount);
   for (int i = 1; i <= QuestionCount; ++i)
     FUZZ_CHECK(static_cast<std::uint8_t>(stored[i - 1]) == DoneTable[i]);
-  FUZZ_CHECK(Headless().messages.empty());
+  FUZZ_CHECK(Device().messageBoxes.empty());
   return 0;
 }

@@ -6,7 +6,7 @@
 #include "bank/comments.h"
 #include "bank/question_bank.h"
 #include "fuzz_content_folder.h"
-#include "headless_device.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/done_table.h"
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (head & 0x80) continue;
     std::vector<BYTE> bytes(head & 7);
     for (auto& b : bytes) b = in.Byte();
-    SetHeadlessRegistryValue(name, bytes);
+    SetRegistryBytes(name, bytes);
   }
   // A done table to start from: 100 flags at a time.
   std::uint8_t done = in.Byte();
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 4: StartExam(); break;
-      case 5: AdvanceHeadlessClock(1000u * in.Byte()); break;
+      case 5: AdvanceClock(1000u * in.Byte()); break;
       case 6: FinishStudy(); break;
       case 7: ResetStudy(); break;
     }

@@ -1,6 +1,6 @@
 // Test control of the device: what the program asked of it, and the clock and
-// random sources under the test's hand. Both the Qt platform and the fake
-// platform of the core tests provide it; the program itself never calls it.
+// random sources under the test's hand. Both the Qt platform and the headless
+// device (platform/headless) provide it; the program itself never calls it.
 #pragma once
 
 #include <functional>

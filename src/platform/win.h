@@ -1,7 +1,7 @@
 // The device services the trainer relies on, with the handheld's own names,
 // types and constants. Plain C++: the core includes this and nothing of Qt.
 // The window side is provided on Qt 6 (platform/qt); the core tests link a
-// fake that records what the program asked of the device.
+// headless device (platform/headless) that records what the program asked of it.
 #pragma once
 
 #include <cstddef>

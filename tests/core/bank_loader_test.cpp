@@ -15,7 +15,7 @@
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 #include "view/answer_cursor.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::size_t OpenFileCount() {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFakeDevice(); }
+  void SetUp() override { ResetHeadlessDevice(); }
   ContentFolder folder;
 };
 
@@ -150,7 +150,7 @@ TEST_F(LoaderTest, QuestionFileFillsTextAndAnswerSlots) {
   }
   EXPECT_EQ(OpenFileCount(), filesBefore);
   EXPECT_TRUE(Device().messageBoxes.empty());
-  EXPECT_TRUE(Fake().sentToMain.empty());
+  EXPECT_TRUE(Headless().sentToMain.empty());
 }
 
 TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
@@ -165,7 +165,7 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
   const std::size_t filesBefore = OpenFileCount();
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " of " + std::to_string(c.length));
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     std::vector<std::string> lines = {"Q", "A1", "A2", "A3", "A4", "A5"};
     lines[c.line - 1] = Bytes(c.length, 'L');
     folder.WriteQuestion(15, 1, lines);
@@ -191,7 +191,7 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
       EXPECT_EQ(box.caption, u"Ошибка");
       EXPECT_EQ(box.type, MB_ICONINFORMATION);
     }
-    EXPECT_TRUE(Fake().sentToMain.empty());
+    EXPECT_TRUE(Headless().sentToMain.empty());
   }
   EXPECT_EQ(OpenFileCount(), filesBefore);
 }
@@ -239,7 +239,7 @@ TEST_F(LoaderTest, TitleFollowsTheMode) {
     folder.WriteQuestion(c.ticket, c.question, {"Q", "A", "B"});
     At(c.mode, c.ticket, c.question, c.examIndex);
     LoadQuestion();
-    EXPECT_EQ(Fake().Title(), c.title);
+    EXPECT_EQ(Headless().Title(), c.title);
   }
 }
 
@@ -284,11 +284,11 @@ TEST_F(LoaderTest, MissingQuestionFileClosesTheProgram) {
   EXPECT_EQ(box.text, u"Не могу загрузить файл вопроса.Аварийный выход");
   EXPECT_EQ(box.caption, u"Error");
   EXPECT_EQ(box.type, MB_ICONINFORMATION);
-  EXPECT_EQ(Fake().sentToMain, std::vector<UINT>{WM_CLOSE});
+  EXPECT_EQ(Headless().sentToMain, std::vector<UINT>{WM_CLOSE});
   const std::vector<std::string> expectedEvents = {
       "title Билет 2-5", "message Не могу загрузить файл вопроса.Аварийный выход",
       "send " + std::to_string(WM_CLOSE)};
-  EXPECT_EQ(Fake().events, expectedEvents);
+  EXPECT_EQ(Headless().events, expectedEvents);
 
   const QuestionRecord& r = QuestionBank[2][5];
   EXPECT_EQ(std::u16string(r.picture), Dir() + u"/Pic/2-5.gif");
@@ -309,9 +309,9 @@ TEST_F(LoaderTest, PositionOutsideTheBankLoadsNothing) {
     At(Training, c.ticket, c.question);
     LoadQuestion();
   }
-  EXPECT_TRUE(Fake().titles.empty());
+  EXPECT_TRUE(Headless().titles.empty());
   EXPECT_TRUE(Device().messageBoxes.empty());
-  EXPECT_TRUE(Fake().sentToMain.empty());
+  EXPECT_TRUE(Headless().sentToMain.empty());
   EXPECT_TRUE(AllZero(QuestionBank[0][0]));
 }
 

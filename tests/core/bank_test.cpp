@@ -13,7 +13,7 @@
 #include "bank/question_loader.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool AllZero(const QuestionRecord& r) {
 
 class BankTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFakeDevice(); }
+  void SetUp() override { ResetHeadlessDevice(); }
   ContentFolder folder;
 };
 
@@ -185,7 +185,7 @@ TEST_F(CommentTest, LineCountOtherThan800) {
   const Case cases[] = {{799, ""}, {801, "comment 800"}, {0, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     Write(Numbered(c.lines));
     LoadComments();
     EXPECT_EQ(Comment(40, 20), c.last);
@@ -216,7 +216,7 @@ TEST_F(CommentTest, LineEndsAsOnTheDevice) {
                         {"last line without line end", "first\nsecond", "first", "secon"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     folder.Write("Texts/comments.txt", c.bytes);
     LoadComments();
     EXPECT_EQ(Comment(1, 1), c.first);

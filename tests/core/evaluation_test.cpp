@@ -12,7 +12,7 @@
 #include "study/exam_clock.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 #include "view/painter.h"
 
 namespace {
@@ -52,7 +52,7 @@ void WriteFile(const ContentFolder& content, int ticket, int question) {
 class EvaluationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     StudyState.DataReady = 1;
     Settings.time_max = 2;
     Settings.nSerialB = 1;  // the next training question is the next in order
@@ -108,11 +108,11 @@ TEST_P(EvaluationHitTest, OnlyTheInsideOfAnAnswerBoxCounts) {
   DoneTable[DoneIndex(3, 7)] = 1;
   HandleAnswerTap(GetParam().x, GetParam().y);
   if (GetParam().box == 0) {
-    EXPECT_TRUE(Fake().drawnBoxes.empty());
+    EXPECT_TRUE(Headless().drawnBoxes.empty());
     EXPECT_EQ(DoneTable[DoneIndex(3, 7)], 1);
   } else {
-    ASSERT_EQ(Fake().drawnBoxes.size(), 1u);
-    EXPECT_EQ(Fake().drawnBoxes[0].box, GetParam().box);
+    ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
+    EXPECT_EQ(Headless().drawnBoxes[0].box, GetParam().box);
   }
   EXPECT_TRUE(Device().sleeps.empty());
 }
@@ -153,26 +153,26 @@ TEST_P(EvaluationTrainingTest, ColourCommentAndMovingOn) {
   int box = c.right ? 2 : 3;
   Tap(box);
 
-  ASSERT_EQ(Fake().drawnBoxes.size(), 1u);
-  EXPECT_EQ(Fake().drawnBoxes[0].box, box);
-  EXPECT_EQ(Fake().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
-  EXPECT_EQ(Fake().events.front(), "box " + std::to_string(box));  // before any pause
+  ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
+  EXPECT_EQ(Headless().drawnBoxes[0].box, box);
+  EXPECT_EQ(Headless().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
+  EXPECT_EQ(Headless().events.front(), "box " + std::to_string(box));  // before any pause
   EXPECT_EQ(DoneTable[DoneIndex(3, 7)], c.right ? 1 : 0);
   if (c.commented) {
-    ASSERT_EQ(Fake().comments.size(), 1u);
-    EXPECT_EQ(Fake().comments[0], "Comment 3-7");
+    ASSERT_EQ(Headless().comments.size(), 1u);
+    EXPECT_EQ(Headless().comments[0], "Comment 3-7");
   } else {
-    EXPECT_TRUE(Fake().comments.empty());
+    EXPECT_TRUE(Headless().comments.empty());
   }
   EXPECT_EQ(Device().sleeps, c.sleeps);
   if (c.movedOn) {
     EXPECT_EQ(StudyState.CurrentQuestion, 8);
-    EXPECT_EQ(Fake().repaints, 1);
-    EXPECT_EQ(Utf8(Fake().Title()), "Билет 3-8");
+    EXPECT_EQ(Headless().repaints, 1);
+    EXPECT_EQ(Utf8(Headless().Title()), "Билет 3-8");
   } else {
     EXPECT_EQ(StudyState.CurrentTicket, 3);
     EXPECT_EQ(StudyState.CurrentQuestion, 7);
-    EXPECT_EQ(Fake().repaints, 0);
+    EXPECT_EQ(Headless().repaints, 0);
   }
 }
 
@@ -207,10 +207,10 @@ TEST_F(EvaluationTest, LastTrainingTapDecidesTheFlag) {
   EXPECT_EQ(DoneTable[DoneIndex(3, 7)], 0);
   Tap(2);
   EXPECT_EQ(DoneTable[DoneIndex(3, 7)], 1);
-  ASSERT_EQ(Fake().drawnBoxes.size(), 3u);
-  EXPECT_EQ(Fake().drawnBoxes[0].color, RightColor);
-  EXPECT_EQ(Fake().drawnBoxes[1].box, 1);
-  EXPECT_EQ(Fake().drawnBoxes[1].color, WrongColor);
+  ASSERT_EQ(Headless().drawnBoxes.size(), 3u);
+  EXPECT_EQ(Headless().drawnBoxes[0].color, RightColor);
+  EXPECT_EQ(Headless().drawnBoxes[1].box, 1);
+  EXPECT_EQ(Headless().drawnBoxes[1].color, WrongColor);
   EXPECT_EQ(StudyState.CurrentQuestion, 7);
 }
 
@@ -235,7 +235,7 @@ TEST_P(EvaluationSlotTest, EmptySlotsCountOnlyAsBoxesOneAndTwoOfAnExam) {
     FillRecord(11, 1, c.answers);
   }
   Tap(c.box);  // its rectangle is left from an earlier, longer question
-  EXPECT_EQ(Fake().drawnBoxes.size(), c.counted ? 1u : 0u);
+  EXPECT_EQ(Headless().drawnBoxes.size(), c.counted ? 1u : 0u);
   if (c.mode == Exam) {
     EXPECT_EQ(ExamSheet[1].answered, c.counted ? 1 : 0);
   }
@@ -279,23 +279,23 @@ TEST_P(EvaluationExamTest, AnswerIsRecordedColouredAndTheExamMovesOn) {
 
   Tap(box);
 
-  ASSERT_EQ(Fake().drawnBoxes.size(), 1u);
-  EXPECT_EQ(Fake().drawnBoxes[0].box, box);
-  EXPECT_EQ(Fake().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
-  EXPECT_EQ(Fake().events.front(), "box " + std::to_string(box));
+  ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
+  EXPECT_EQ(Headless().drawnBoxes[0].box, box);
+  EXPECT_EQ(Headless().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
+  EXPECT_EQ(Headless().events.front(), "box " + std::to_string(box));
   EXPECT_EQ(ExamSheet[1].answered, 1);
   EXPECT_EQ(ExamSheet[1].chosen, box);
   if (c.commented) {
-    ASSERT_EQ(Fake().comments.size(), 1u);
-    EXPECT_EQ(Fake().comments[0], "Comment 11-1");
+    ASSERT_EQ(Headless().comments.size(), 1u);
+    EXPECT_EQ(Headless().comments[0], "Comment 11-1");
   } else {
-    EXPECT_TRUE(Fake().comments.empty());
+    EXPECT_TRUE(Headless().comments.empty());
   }
   EXPECT_EQ(Device().sleeps, c.sleeps);
   EXPECT_EQ(StudyState.ExamIndex, 2);
   EXPECT_EQ(StudyState.CurrentTicket, 12);
-  EXPECT_EQ(Utf8(Fake().Title()), "Вопрос 2");
-  EXPECT_EQ(Fake().repaints, 1);
+  EXPECT_EQ(Utf8(Headless().Title()), "Вопрос 2");
+  EXPECT_EQ(Headless().repaints, 1);
   EXPECT_EQ(std::vector<std::uint8_t>(DoneTable, DoneTable + QuestionCount + 1), before);
 }
 
@@ -331,18 +331,18 @@ TEST_P(EvaluationAnsweredTest, AGivenAnswerIsFinalAndTheQuestionBoxShowsTheComme
 
   Tap(GetParam().box);
 
-  EXPECT_TRUE(Fake().drawnBoxes.empty());
+  EXPECT_TRUE(Headless().drawnBoxes.empty());
   if (GetParam().commented) {
-    ASSERT_EQ(Fake().comments.size(), 1u);
-    EXPECT_EQ(Fake().comments[0], "Comment 12-2");
+    ASSERT_EQ(Headless().comments.size(), 1u);
+    EXPECT_EQ(Headless().comments[0], "Comment 12-2");
     EXPECT_EQ(Device().sleeps, (std::vector<DWORD>{300}));
   } else {
-    EXPECT_TRUE(Fake().comments.empty());
+    EXPECT_TRUE(Headless().comments.empty());
     EXPECT_TRUE(Device().sleeps.empty());
   }
   EXPECT_EQ(std::memcmp(&ExamSheet[2], &kept, sizeof kept), 0);
   EXPECT_EQ(StudyState.ExamIndex, 2);
-  EXPECT_EQ(Fake().repaints, 0);
+  EXPECT_EQ(Headless().repaints, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,14 +369,14 @@ TEST_F(EvaluationTest, AnsweringTheLastOpenEntryEndsTheExamWithItsReport) {
   Tap(ExamSheet[20].right);
 
   EXPECT_EQ(StudyState.Mode, Idle);
-  ASSERT_EQ(Fake().comments.size(), 1u);  // right: no comment, only the report
-  std::u16string report(Fake().comments[0].size() + 1, u'\0');
-  Cp1251ToWide(Fake().comments[0].c_str(), report.data(), report.size());
+  ASSERT_EQ(Headless().comments.size(), 1u);  // right: no comment, only the report
+  std::u16string report(Headless().comments[0].size() + 1, u'\0');
+  Cp1251ToWide(Headless().comments[0].c_str(), report.data(), report.size());
   EXPECT_NE(Utf8(report).find("Вопрос 20 (30-20) - успешно\r\n"), std::string::npos);
   EXPECT_NE(Utf8(report).find("Успешных вопросов 6 из 20\r\n"), std::string::npos);
   EXPECT_EQ(Device().sleeps, (std::vector<DWORD>{300, 300}));
   EXPECT_TRUE(Device().timers.empty());
-  EXPECT_EQ(Fake().repaints, 0);
+  EXPECT_EQ(Headless().repaints, 0);
   // Every entry was answered: all twenty stay done.
   for (int i = 1; i <= ExamLength; ++i) EXPECT_EQ(DoneTable[DoneIndex(10 + i, i)], 1);
 }
@@ -384,7 +384,7 @@ TEST_F(EvaluationTest, AnsweringTheLastOpenEntryEndsTheExamWithItsReport) {
 TEST_F(EvaluationTest, IdleIgnoresTaps) {
   FillRecord(1, 1, 5);
   for (int box = 0; box <= 5; ++box) Tap(box);
-  EXPECT_TRUE(Fake().events.empty());
+  EXPECT_TRUE(Headless().events.empty());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 #include "view/painter.h"
 
 namespace {
@@ -90,7 +90,7 @@ void ToNextTick() {
 class ExamDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     Settings.time_max = 2;
   }
 };
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ExamLengthTest,
 class ExamRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     for (int t = 1; t <= TicketCount; ++t)
       for (int q = 1; q <= QuestionsPerTicket; ++q)
         content.WriteQuestion(t, q, {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
@@ -276,7 +276,7 @@ TEST_F(ExamRunTest, StartShowsEntryOneThenStartsTheClock) {
   EXPECT_EQ(StudyState.ExamIndex, 1);
   EXPECT_EQ(StudyState.CurrentTicket, tickets[1]);
   EXPECT_EQ(StudyState.CurrentQuestion, 1);
-  const auto& ev = Fake().events;
+  const auto& ev = Headless().events;
   std::size_t title = IndexOf(ev, "title Вопрос 1");
   std::size_t paint = IndexOf(ev, "repaint");
   std::size_t timer = IndexOf(ev, "timer 32783");
@@ -303,10 +303,10 @@ class ExamTitleTest : public ExamRunTest, public ::testing::WithParamInterface<T
 TEST_P(ExamTitleTest, TitleCountsUpFromTheStart) {
   Settings.time_max = 80;
   Start();
-  std::size_t before = Fake().titles.size();
+  std::size_t before = Headless().titles.size();
   AdvanceClock(1000 * GetParam().seconds);
-  EXPECT_EQ(Utf8(Fake().Title()), GetParam().title);
-  EXPECT_EQ(Fake().titles.size(), before + GetParam().seconds);  // one per tick
+  EXPECT_EQ(Utf8(Headless().Title()), GetParam().title);
+  EXPECT_EQ(Headless().titles.size(), before + GetParam().seconds);  // one per tick
   EXPECT_EQ(StudyState.ElapsedSeconds, GetParam().seconds);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
@@ -323,7 +323,7 @@ TEST_F(ExamRunTest, TitleShowsTheCurrentEntry) {
   GoNext(0);
   GoNext(0);
   AdvanceClock(1000);
-  EXPECT_EQ(Utf8(Fake().Title()), "00:06 (3)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:06 (3)");
 }
 
 struct LimitCase {
@@ -339,18 +339,18 @@ TEST_P(ExamTimeOverTest, ReportAtTheFirstTickPastTheLimit) {
   Start();
   AdvanceClock(1000 * GetParam().limitSeconds);
   EXPECT_EQ(StudyState.Mode, Exam);
-  EXPECT_TRUE(Fake().comments.empty());
+  EXPECT_TRUE(Headless().comments.empty());
   EXPECT_EQ(CheckExamEnd(), 0);
 
   AdvanceClock(1000);
   EXPECT_EQ(StudyState.Mode, Idle);
-  ASSERT_EQ(Fake().comments.size(), 1u);
-  EXPECT_EQ(Decode(Fake().comments[0]).rfind("Тест завершен\r\n", 0), 0u);
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  EXPECT_EQ(Decode(Headless().comments[0]).rfind("Тест завершен\r\n", 0), 0u);
   EXPECT_TRUE(Device().timers.empty());
-  EXPECT_EQ(Utf8(Fake().Title()), GetParam().finalTitle);
+  EXPECT_EQ(Utf8(Headless().Title()), GetParam().finalTitle);
   // Ticks no more.
   AdvanceClock(5000);
-  EXPECT_EQ(Fake().comments.size(), 1u);
+  EXPECT_EQ(Headless().comments.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ExamTimeOverTest,
@@ -369,8 +369,8 @@ TEST_F(ExamRunTest, HourForwardJumpWarnsThenEndsOnTimeOver) {
   EXPECT_EQ(Utf8(Device().messageBoxes[0].text), "Слишком большая разница времени");
   EXPECT_EQ(Utf8(Device().messageBoxes[0].caption), "Ошибка");
   EXPECT_EQ(Device().messageBoxes[0].type, MB_ICONINFORMATION);
-  ASSERT_EQ(Fake().comments.size(), 1u);
-  const auto& ev = Fake().events;
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  const auto& ev = Headless().events;
   EXPECT_LT(IndexOf(ev, "message Слишком большая разница времени"), IndexOf(ev, "title 60:06 (1)"));
   EXPECT_LT(IndexOf(ev, "title 60:06 (1)"), IndexOf(ev, "comment"));
   EXPECT_EQ(StudyState.Mode, Idle);
@@ -391,7 +391,7 @@ TEST_P(ExamJumpTest, WarnsOnlyAboveTenSecondsBetweenTicks) {
   MoveWallClock(GetParam().forwardSeconds);
   AdvanceClock(1000);
   EXPECT_EQ(Device().messageBoxes.size(), GetParam().warned ? 1u : 0u);
-  EXPECT_EQ(Utf8(Fake().Title()), GetParam().title);
+  EXPECT_EQ(Utf8(Headless().Title()), GetParam().title);
   EXPECT_EQ(StudyState.Mode, Exam);
 }
 
@@ -405,9 +405,9 @@ TEST_F(ExamRunTest, BackwardJumpCountsLessWithoutMessage) {
   AdvanceClock(30000);
   MoveWallClock(-20);
   AdvanceClock(1000);
-  EXPECT_EQ(Utf8(Fake().Title()), "00:11 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:11 (1)");
   AdvanceClock(1000);
-  EXPECT_EQ(Utf8(Fake().Title()), "00:12 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:12 (1)");
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
@@ -416,12 +416,12 @@ TEST_F(ExamRunTest, JumpBeforeTheStartFreezesTheCount) {
   AdvanceClock(30000);
   MoveWallClock(-60);  // 30 s before the start
   AdvanceClock(29000);
-  EXPECT_EQ(Utf8(Fake().Title()), "00:30 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:30 (1)");
   EXPECT_EQ(StudyState.ElapsedSeconds, 30);
   AdvanceClock(1000);  // the device time reaches the start again
-  EXPECT_EQ(Utf8(Fake().Title()), "00:00 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:00 (1)");
   AdvanceClock(1000);
-  EXPECT_EQ(Utf8(Fake().Title()), "00:01 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:01 (1)");
   EXPECT_TRUE(Device().messageBoxes.empty());
   EXPECT_EQ(StudyState.Mode, Exam);
 }
@@ -437,22 +437,22 @@ TEST_F(ExamRunTest, TickInsideTheJumpWarningCanEndTheExam) {
   AdvanceClock(1000);
 
   EXPECT_EQ(Device().messageBoxes.size(), 1u);
-  EXPECT_EQ(Fake().comments.size(), 1u);
+  EXPECT_EQ(Headless().comments.size(), 1u);
   EXPECT_EQ(StudyState.Mode, Idle);
   // The interrupted tick writes no title over the ended exam.
-  EXPECT_EQ(Utf8(Fake().Title()), "03:27 (1)");
-  EXPECT_GT(IndexOf(Fake().events, "comment"), IndexOf(Fake().events, "title 03:27 (1)"));
+  EXPECT_EQ(Utf8(Headless().Title()), "03:27 (1)");
+  EXPECT_GT(IndexOf(Headless().events, "comment"), IndexOf(Headless().events, "title 03:27 (1)"));
 }
 
 TEST_F(ExamRunTest, ClockLeftRunningAfterAResetStopsAtItsNextTick) {
   Start();
   AdvanceClock(2000);
   ResetStudy();  // as the shutdown does, without stopping the clock
-  std::size_t titles = Fake().titles.size();
+  std::size_t titles = Headless().titles.size();
   AdvanceClock(3000);
-  EXPECT_EQ(Fake().titles.size(), titles);
+  EXPECT_EQ(Headless().titles.size(), titles);
   EXPECT_TRUE(Device().timers.empty());
-  EXPECT_TRUE(Fake().comments.empty());
+  EXPECT_TRUE(Headless().comments.empty());
 }
 
 TEST_F(ExamRunTest, AllAnsweredIsLeftToTheNextStep) {
@@ -467,14 +467,14 @@ TEST_F(ExamRunTest, AllAnsweredIsLeftToTheNextStep) {
   Settings.time_max = 2;
   AdvanceClock(3000);
   EXPECT_EQ(StudyState.Mode, Exam);
-  EXPECT_TRUE(Fake().comments.empty());
+  EXPECT_TRUE(Headless().comments.empty());
 
-  int paints = Fake().repaints;
+  int paints = Headless().repaints;
   GoNext(0);
   EXPECT_EQ(StudyState.Mode, Idle);
-  ASSERT_EQ(Fake().comments.size(), 1u);
-  EXPECT_NE(Decode(Fake().comments[0]).find("Успешных вопросов 20 из 20\r\n"), std::string::npos);
-  EXPECT_EQ(Fake().repaints, paints);
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  EXPECT_NE(Decode(Headless().comments[0]).find("Успешных вопросов 20 из 20\r\n"), std::string::npos);
+  EXPECT_EQ(Headless().repaints, paints);
 }
 
 TEST_F(ExamRunTest, LastAnswerEndsTheExamAfterBothPauses) {
@@ -484,7 +484,7 @@ TEST_F(ExamRunTest, LastAnswerEndsTheExamAfterBothPauses) {
     ASSERT_EQ(StudyState.ExamIndex, i + 1);
   }
   ToNextTick();
-  Fake().events.clear();
+  Headless().events.clear();
   Device().sleeps.clear();
   int box = WrongBox(ExamSheet[20]);
   Tap(box);
@@ -492,11 +492,11 @@ TEST_F(ExamRunTest, LastAnswerEndsTheExamAfterBothPauses) {
   // No tick comes between: the step after the answer ends the exam.
   std::vector<std::string> expected = {"box " + std::to_string(box), "sleep 300",
                                        "kill timer 32783", "sleep 300", "comment"};
-  EXPECT_EQ(Fake().events, expected);
+  EXPECT_EQ(Headless().events, expected);
   EXPECT_EQ(Device().sleeps, (std::vector<DWORD>{300, 300}));
   EXPECT_EQ(StudyState.Mode, Idle);
-  ASSERT_EQ(Fake().comments.size(), 1u);
-  EXPECT_NE(Decode(Fake().comments[0]).find("Успешных вопросов 19 из 20\r\n"), std::string::npos);
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  EXPECT_NE(Decode(Headless().comments[0]).find("Успешных вопросов 19 из 20\r\n"), std::string::npos);
 }
 
 struct ReportCase {
@@ -525,12 +525,12 @@ TEST_P(ExamReportTest, FinishShowsTheReportAndReleasesUnanswered) {
   }
   std::vector<std::pair<int, int>> drawn;
   for (int i = 1; i <= ExamLength; ++i) drawn.push_back({ExamSheet[i].ticket, ExamSheet[i].question});
-  int paints = Fake().repaints;
+  int paints = Headless().repaints;
 
   FinishStudy();
 
-  ASSERT_EQ(Fake().comments.size(), 1u);
-  const std::string& bytes = Fake().comments[0];
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  const std::string& bytes = Headless().comments[0];
   std::string expected = ReportFor(tickets, success);
   EXPECT_EQ(Decode(bytes), expected);
   // CP1251, one byte a letter: "Т" is 0xD2, and the bytes count the letters.
@@ -540,7 +540,7 @@ TEST_P(ExamReportTest, FinishShowsTheReportAndReleasesUnanswered) {
 
   EXPECT_EQ(StudyState.Mode, Idle);
   EXPECT_TRUE(Device().timers.empty());
-  EXPECT_EQ(Fake().repaints, paints);
+  EXPECT_EQ(Headless().repaints, paints);
   for (int i = 1; i <= ExamLength; ++i) {
     int flag = DoneTable[DoneIndex(drawn[i - 1].first, drawn[i - 1].second)];
     EXPECT_EQ(flag, answered.count(i) ? 1 : 0) << "entry " << i;
@@ -564,23 +564,23 @@ TEST_F(ExamRunTest, TickInsideTheCommentDialogEndsTheExamAndNothingFollows) {
   AdvanceClock(120000);
   ASSERT_EQ(StudyState.Mode, Exam);
   bool ticked = false;
-  Fake().onShowComment = [&](const std::string&) {
+  Headless().onShowComment = [&](const std::string&) {
     if (ticked) return;
     ticked = true;
     AdvanceClock(1000);  // the user reads the comment past the limit
   };
-  int paints = Fake().repaints;
-  std::size_t titles = Fake().titles.size();
+  int paints = Headless().repaints;
+  std::size_t titles = Headless().titles.size();
 
   Tap(WrongBox(ExamSheet[1]));
 
   EXPECT_EQ(StudyState.Mode, Idle);
-  ASSERT_EQ(Fake().comments.size(), 2u);  // the question's comment, then the report
-  EXPECT_EQ(Decode(Fake().comments[1]).rfind("Тест завершен", 0), 0u);
-  EXPECT_EQ(Fake().repaints, paints);
-  ASSERT_EQ(Fake().titles.size(), titles + 1);
-  EXPECT_EQ(Utf8(Fake().Title()), "02:01 (1)");
-  EXPECT_EQ(Fake().events.back(), "comment");
+  ASSERT_EQ(Headless().comments.size(), 2u);  // the question's comment, then the report
+  EXPECT_EQ(Decode(Headless().comments[1]).rfind("Тест завершен", 0), 0u);
+  EXPECT_EQ(Headless().repaints, paints);
+  ASSERT_EQ(Headless().titles.size(), titles + 1);
+  EXPECT_EQ(Utf8(Headless().Title()), "02:01 (1)");
+  EXPECT_EQ(Headless().events.back(), "comment");
   EXPECT_EQ(DoneCount(), 1);  // the answered entry stays done
 }
 
@@ -588,7 +588,7 @@ TEST_F(ExamRunTest, TickInsideTheCommentDialogEndsTheExamAndNothingFollows) {
 
 TEST(ExamFinishTest, TrainingAndIdleFinishWithoutReport) {
   for (StudyMode mode : {Training, Idle}) {
-    ResetFakeDevice();
+    ResetHeadlessDevice();
     StudyState.Mode = mode;
     StudyState.CurrentTicket = 4;
     StudyState.CurrentQuestion = 9;
@@ -596,9 +596,9 @@ TEST(ExamFinishTest, TrainingAndIdleFinishWithoutReport) {
     DoneTable[DoneIndex(7, 2)] = 1;
     FinishStudy();
     EXPECT_EQ(StudyState.Mode, Idle) << mode;
-    EXPECT_TRUE(Fake().comments.empty()) << mode;
+    EXPECT_TRUE(Headless().comments.empty()) << mode;
     EXPECT_TRUE(Device().messageBoxes.empty()) << mode;
-    EXPECT_EQ(Fake().repaints, 0) << mode;
+    EXPECT_EQ(Headless().repaints, 0) << mode;
     EXPECT_EQ(DoneCount(), 2) << mode;
     EXPECT_EQ(DoneTable[DoneIndex(4, 9)], 1) << mode;
   }

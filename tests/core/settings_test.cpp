@@ -14,7 +14,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 #include "view/painter.h"
 
 namespace {
@@ -35,7 +35,7 @@ const std::vector<Option> StoredOptions = {
 };
 
 std::int32_t Stored(const std::u16string& name) {
-  const std::vector<BYTE>& b = Fake().registry.at(name);
+  const std::vector<BYTE>& b = Headless().registry.at(name);
   EXPECT_EQ(b.size(), 4u) << Utf8(name);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (b[1] << 8) | (b[2] << 16) |
                                    (static_cast<std::uint32_t>(b[3]) << 24));
@@ -49,7 +49,7 @@ void Scramble() {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFakeDevice(); }
+  void SetUp() override { ResetHeadlessDevice(); }
   void TearDown() override { Files() = FileSeam{}; }
 };
 
@@ -63,7 +63,7 @@ TEST_F(SettingsTest, LoadWithNoKeyGivesTheDefaults) {
   EXPECT_EQ(Settings.DisplayScale.x, 1);
   EXPECT_EQ(Settings.DisplayScale.y, 1);
   EXPECT_EQ(ScaleFactor(), 1);
-  EXPECT_TRUE(Fake().registryWrites.empty());
+  EXPECT_TRUE(Headless().registryWrites.empty());
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
@@ -127,7 +127,7 @@ struct ReadCase {
 class SettingsReadTest : public SettingsTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(SettingsReadTest, FirstFourBytesOfTheZeroedBuffer) {
-  Fake().registry[u"nToBilet"] = GetParam().bytes;
+  Headless().registry[u"nToBilet"] = GetParam().bytes;
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToBilet"), GetParam().value);
 }
 
@@ -147,20 +147,20 @@ TEST_F(SettingsTest, ReadOfAMissingValueOrKeyIsZero) {
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nBeg"), 4);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nShuffle"), 0);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Other", u"nBeg"), 0);
-  Fake().registryUnavailable = true;
+  Headless().registryUnavailable = true;
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nBeg"), 0);
 }
 
 TEST_F(SettingsTest, WriteStoresFourLittleEndianBytes) {
   EXPECT_EQ(WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToVopr", -2), 1);
-  EXPECT_EQ(Fake().registry.at(u"nToVopr"), (std::vector<BYTE>{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Headless().registry.at(u"nToVopr"), (std::vector<BYTE>{0xFE, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToBilet", 0x01020304), 1);
-  EXPECT_EQ(Fake().registry.at(u"nToBilet"), (std::vector<BYTE>{4, 3, 2, 1}));
+  EXPECT_EQ(Headless().registry.at(u"nToBilet"), (std::vector<BYTE>{4, 3, 2, 1}));
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToVopr"), -2);
 
-  Fake().registryUnavailable = true;
+  Headless().registryUnavailable = true;
   EXPECT_EQ(WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nToVopr", 9), 0);
-  EXPECT_EQ(Fake().registryWrites.size(), 2u);
+  EXPECT_EQ(Headless().registryWrites.size(), 2u);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -170,7 +170,7 @@ TEST_F(SettingsTest, SaveWritesResultFileFirstThenTheThirteenInTableOrder) {
   // The rename puts the new result.dat in place: its moment in the event log.
   Files().rename = [](const char* from, const char* to) {
     std::string target = to;
-    Fake().events.push_back("file " + target.substr(target.rfind('/') + 1));
+    Headless().events.push_back("file " + target.substr(target.rfind('/') + 1));
     return std::rename(from, to);
   };
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
@@ -181,14 +181,14 @@ TEST_F(SettingsTest, SaveWritesResultFileFirstThenTheThirteenInTableOrder) {
 
   std::vector<std::string> expected = {"file result.dat"};
   for (const Option& o : StoredOptions) expected.push_back("write " + Utf8(o.name));
-  EXPECT_EQ(Fake().events, expected);
-  ASSERT_EQ(Fake().registryWrites.size(), StoredOptions.size());
+  EXPECT_EQ(Headless().events, expected);
+  ASSERT_EQ(Headless().registryWrites.size(), StoredOptions.size());
   for (std::size_t i = 0; i < StoredOptions.size(); ++i) {
-    EXPECT_EQ(Utf8(Fake().registryWrites[i].name), Utf8(StoredOptions[i].name));
-    EXPECT_EQ(Fake().registryWrites[i].value, static_cast<std::int32_t>(i * 3 - 7));
+    EXPECT_EQ(Utf8(Headless().registryWrites[i].name), Utf8(StoredOptions[i].name));
+    EXPECT_EQ(Headless().registryWrites[i].value, static_cast<std::int32_t>(i * 3 - 7));
     EXPECT_EQ(Stored(StoredOptions[i].name), static_cast<std::int32_t>(i * 3 - 7));
   }
-  EXPECT_EQ(Fake().registry.count(u"nColorCursor"), 0u);  // the cursor writes its own
+  EXPECT_EQ(Headless().registry.count(u"nColorCursor"), 0u);  // the cursor writes its own
   EXPECT_EQ(content.Read("result.dat").size(), 800u);
   EXPECT_EQ(content.Read("result.dat")[DoneIndex(2, 2) - 1], '\x01');
 }
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, SaveAfterLoadingNothingStoresTheDefaults) {
   ContentFolder content;
   LoadSettings();
   SaveSettings();
-  ASSERT_EQ(Fake().registry.size(), StoredOptions.size());
+  ASSERT_EQ(Headless().registry.size(), StoredOptions.size());
   for (const Option& o : StoredOptions)
     EXPECT_EQ(Stored(o.name), o.field == &SettingsRecord::nText ? 5 : 0) << Utf8(o.name);
 }
@@ -207,7 +207,7 @@ TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
   SetRegistryValue(u"nSerialB", 1);
   SetRegistryValue(u"nText", 20);
   SetRegistryValue(u"nVGA", 1);
-  Fake().registryUnavailable = true;
+  Headless().registryUnavailable = true;
   Scramble();
 
   LoadSettings();
@@ -218,7 +218,7 @@ TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
   Settings.nToBilet = 9;
   DoneTable[DoneIndex(1, 1)] = 1;
   SaveSettings();
-  EXPECT_TRUE(Fake().registryWrites.empty());
+  EXPECT_TRUE(Headless().registryWrites.empty());
   EXPECT_EQ(Stored(u"nSerialB"), 1);  // old contents stay
   EXPECT_EQ(Stored(u"nText"), 20);
   EXPECT_TRUE(Device().messageBoxes.empty());
@@ -275,13 +275,13 @@ TEST_F(SettingsTest, RoundTripStoresWhatWasLoadedAndWhatTrainingChanged) {
   expected[DoneIndex(3, 1) - 1] = '\x01';
   expected[DoneIndex(3, 4) - 1] = '\x01';
   EXPECT_EQ(content.Read("result.dat"), expected);
-  ASSERT_EQ(Fake().registryWrites.size(), stored.size());
+  ASSERT_EQ(Headless().registryWrites.size(), stored.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
     std::int32_t want = stored[i].first == u"nToBilet" ? 11 : stored[i].second;
-    EXPECT_EQ(Utf8(Fake().registryWrites[i].name), Utf8(stored[i].first));
+    EXPECT_EQ(Utf8(Headless().registryWrites[i].name), Utf8(stored[i].first));
     EXPECT_EQ(Stored(stored[i].first), want) << Utf8(stored[i].first);
   }
-  EXPECT_EQ(Fake().registry.size(), stored.size());
+  EXPECT_EQ(Headless().registry.size(), stored.size());
   EXPECT_EQ(StudyState.Mode, Idle);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }

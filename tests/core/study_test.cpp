@@ -20,7 +20,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 #include "view/answer_cursor.h"
 
 namespace {
@@ -127,7 +127,7 @@ void ExpectIdleState() {
 
 class StudyTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFakeDevice(); }
+  void SetUp() override { ResetHeadlessDevice(); }
   void TearDown() override { Files() = FileSeam{}; }
 };
 
@@ -393,7 +393,7 @@ TEST_P(StudyResetTest, ReleasesUnansweredDrawsAndReturnsToIdle) {
   EXPECT_EQ(DoneCount(), 2 + c.drawnStillDone);
   ExpectIdleState();
   EXPECT_EQ(StudyState.DataReady, 1);  // never cleared
-  EXPECT_EQ(Fake().repaints, 0);
+  EXPECT_EQ(Headless().repaints, 0);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
@@ -650,9 +650,9 @@ TEST_F(NavigationRandomTest, PreviousDrawsAtRandomLikeNext) {
   // The same question can come up again at once while it is open.
   EXPECT_EQ(PositionName(Current()), PositionName(drawn));
   EXPECT_EQ(crt::rand(), r[4]);
-  ASSERT_EQ(Fake().titles.size(), 1u);
-  EXPECT_EQ(Utf8(Fake().titles[0]), Utf8(TrainingTitle(drawn)));
-  EXPECT_EQ(Fake().repaints, 1);
+  ASSERT_EQ(Headless().titles.size(), 1u);
+  EXPECT_EQ(Utf8(Headless().titles[0]), Utf8(TrainingTitle(drawn)));
+  EXPECT_EQ(Headless().repaints, 1);
   EXPECT_TRUE(Device().sleeps.empty());
 }
 
@@ -748,7 +748,7 @@ TEST_P(NavigationStepTest, PausesOnlyWhenAskedThenLoadsAndRepaints) {
   for (DWORD ms : GetParam().sleeps) expected.push_back("sleep " + std::to_string(ms));
   expected.push_back("title " + Utf8(TrainingTitle(GetParam().to)));
   expected.push_back("repaint");
-  EXPECT_EQ(Fake().events, expected);  // the pause comes before the next question
+  EXPECT_EQ(Headless().events, expected);  // the pause comes before the next question
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
@@ -783,9 +783,9 @@ TEST_P(NavigationInertTest, DoesNothingAtAll) {
   EXPECT_EQ(Current(), before);
   EXPECT_EQ(StudyState.ExamIndex, indexBefore);
   EXPECT_EQ(StudyState.Mode, GetParam().mode);
-  EXPECT_TRUE(Fake().events.empty());
-  EXPECT_EQ(Fake().repaints, 0);
-  EXPECT_TRUE(Fake().titles.empty());
+  EXPECT_TRUE(Headless().events.empty());
+  EXPECT_EQ(Headless().repaints, 0);
+  EXPECT_TRUE(Headless().titles.empty());
   EXPECT_TRUE(Device().sleeps.empty());
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
@@ -862,7 +862,7 @@ TEST_F(StudyTest, NavigationExamNextAtTwentyReloadsAndRepaintsIt) {
 
   EXPECT_EQ(StudyState.ExamIndex, 20);
   EXPECT_EQ(Current(), Position(ExamSheet[20].ticket, ExamSheet[20].question));
-  EXPECT_EQ(Fake().events, (std::vector<std::string>{"title Вопрос 20", "repaint"}));
+  EXPECT_EQ(Headless().events, (std::vector<std::string>{"title Вопрос 20", "repaint"}));
 }
 
 struct ExamEndCase {
@@ -881,15 +881,15 @@ TEST_P(NavigationExamEndTest, AStepEndsTheExamAndNothingIsLoaded) {
   StudyState.DataReady = 1;
   StudyState.ExamIndex = 10;
   ExamTimerId = SetTimer(MainWindow, ExamClockTimer, 1000, OnExamTick);
-  Fake().events.clear();
+  Headless().events.clear();
 
   GoNext(1);
 
   EXPECT_EQ(StudyState.Mode, Idle);
   EXPECT_EQ(Device().sleeps, (std::vector<DWORD>{300, 300}));  // the step's, the report's
-  ASSERT_EQ(Fake().comments.size(), 1u);                       // the report
-  EXPECT_EQ(Fake().repaints, 0);
-  EXPECT_TRUE(Fake().titles.empty());
+  ASSERT_EQ(Headless().comments.size(), 1u);                       // the report
+  EXPECT_EQ(Headless().repaints, 0);
+  EXPECT_TRUE(Headless().titles.empty());
   EXPECT_TRUE(Device().timers.empty());
   ExpectIdleState();
   int stillDone = 0;
@@ -915,7 +915,7 @@ TEST_F(StudyTest, NavigationExamAtTheTimeLimitStillMoves) {
 
   EXPECT_EQ(StudyState.Mode, Exam);
   EXPECT_EQ(StudyState.ExamIndex, 6);
-  EXPECT_EQ(Fake().repaints, 1);
+  EXPECT_EQ(Headless().repaints, 1);
 }
 
 // ---- Navigation: starting a training -------------------------------------------------------
@@ -946,7 +946,7 @@ TEST_P(NavigationStartTrainingTest, InOrderStartsAtTheStartTicket) {
   EXPECT_EQ(StudyState.Mode, Training);
   EXPECT_EQ(PositionName(Current()), PositionName(c.to));
   EXPECT_EQ(Settings.nBiletBeg, c.nBiletBeg);  // the option keeps its value
-  EXPECT_EQ(Fake().events,
+  EXPECT_EQ(Headless().events,
             (std::vector<std::string>{"title " + Utf8(TrainingTitle(c.to)), "repaint"}));
   EXPECT_TRUE(Device().sleeps.empty());
 }
@@ -989,7 +989,7 @@ TEST_F(StudyTest, NavigationStartTrainingAtRandomDrawsFromTheResetPosition) {
   Position drawn = RandomAttempt(r[0], r[1], r[2], r[3]);
   EXPECT_EQ(StudyState.Mode, Training);
   EXPECT_EQ(PositionName(Current()), PositionName(drawn));
-  EXPECT_EQ(Fake().events,
+  EXPECT_EQ(Headless().events,
             (std::vector<std::string>{"title " + Utf8(TrainingTitle(drawn)), "repaint"}));
 }
 

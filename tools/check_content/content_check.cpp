@@ -11,7 +11,7 @@
 #include "app/shell.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
-#include "headless_device.h"
+#include "platform/headless/headless_device.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,6 @@
-// The fake device of the core tests: the window side recorded, the registry in
-// memory, the clock and random sources under the test's hand.
+// A device without a screen, for running the core where no window exists: the
+// core tests, the content checker, the fuzzers. The window side is recorded, the
+// registry lives in memory, the clock and random sources are under the caller's hand.
 #pragma once
 
 #include <map>
@@ -19,7 +20,7 @@ struct RegistryWrite {
   std::int32_t value;
 };
 
-struct FakeDevice {
+struct HeadlessDevice {
   std::vector<std::u16string> titles;       // SetWindowTextW on the main window
   int repaints = 0;                         // Repaint calls
   std::vector<bool> menuStates;             // UpdateMenuState calls
@@ -39,10 +40,13 @@ struct FakeDevice {
   std::u16string Title() const { return titles.empty() ? u"" : titles.back(); }
 };
 
-FakeDevice& Fake();
+HeadlessDevice& Headless();
 // A fresh device and fresh process-wide records (bank, study state, done table,
 // settings, answer boxes, cursor selection).
-void ResetFakeDevice();
+void ResetHeadlessDevice();
 void SetRegistryValue(const std::u16string& name, std::int32_t value);
+void SetRegistryBytes(const std::u16string& name, const std::vector<BYTE>& bytes);
+// Points ProgramDir at dir; false when dir does not fit (ProgramDir is small).
+bool SetHeadlessProgramDir(const std::string& dir);
 std::string Utf8(const std::u16string& s);
 std::u16string Wide(const std::string& utf8);

@@ -1,4 +1,4 @@
-#include "support/fake_device.h"
+#include "platform/headless/headless_device.h"
 
 #include <cstring>
 #include <random>
@@ -33,8 +33,8 @@ struct RegistryKey {
 };
 RegistryKey RegistryRootLocalMachine{};
 
-FakeDevice& Fake() {
-  static FakeDevice device;
+HeadlessDevice& Headless() {
+  static HeadlessDevice device;
   return device;
 }
 
@@ -57,8 +57,8 @@ std::u16string Wide(const std::string& utf8) {
   return out;
 }
 
-void ResetFakeDevice() {
-  Fake() = FakeDevice{};
+void ResetHeadlessDevice() {
+  Headless() = HeadlessDevice{};
   Device() = DeviceControl{};
   Device().recordSleeps = true;
   Device().virtualClock = true;
@@ -79,16 +79,24 @@ void ResetFakeDevice() {
   crt::srand(1);
 }
 
+void SetRegistryBytes(const std::u16string& name, const std::vector<BYTE>& bytes) {
+  Headless().registry[name] = bytes;
+}
+
+bool SetHeadlessProgramDir(const std::string& dir) {
+  return Utf8ToWide(dir.c_str(), ProgramDir, ProgramDirSize) >= 0;
+}
+
 void SetRegistryValue(const std::u16string& name, std::int32_t value) {
   std::vector<BYTE> bytes(4);
   std::memcpy(bytes.data(), &value, 4);
-  Fake().registry[name] = bytes;
+  Headless().registry[name] = bytes;
 }
 
 // ---- Clock, sleep, timers, random ------------------------------------------------
 void Sleep(DWORD ms) {
   Device().sleeps.push_back(ms);
-  Fake().events.push_back("sleep " + std::to_string(ms));
+  Headless().events.push_back("sleep " + std::to_string(ms));
   AdvanceClock(ms);
 }
 
@@ -110,7 +118,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
       return id;
     }
   timers.push_back({window, id, ms, proc, Device().virtualTicks + ms});
-  Fake().events.push_back("timer " + std::to_string(id));
+  Headless().events.push_back("timer " + std::to_string(id));
   return id;
 }
 
@@ -119,7 +127,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
   for (auto it = timers.begin(); it != timers.end(); ++it)
     if (it->window == window && it->id == id) {
       timers.erase(it);
-      Fake().events.push_back("kill timer " + std::to_string(id));
+      Headless().events.push_back("kill timer " + std::to_string(id));
       return TRUE;
     }
   return FALSE;
@@ -141,44 +149,44 @@ DWORD Random() {
 int MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
   MessageBoxRecord r{text, caption, type};
   Device().messageBoxes.push_back(r);
-  Fake().events.push_back("message " + Utf8(r.text));
+  Headless().events.push_back("message " + Utf8(r.text));
   if (Device().answerMessageBox) return Device().answerMessageBox(r);
   return IDOK;
 }
 
 BOOL SetWindowTextW(HWND window, const WCHAR* text) {
   if (window == MainWindow) {
-    Fake().titles.emplace_back(text);
-    Fake().events.push_back("title " + Utf8(text));
+    Headless().titles.emplace_back(text);
+    Headless().events.push_back("title " + Utf8(text));
   }
   return TRUE;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM, LPARAM) {
   if (window == MainWindow) {
-    Fake().sentToMain.push_back(message);
-    Fake().events.push_back("send " + std::to_string(message));
+    Headless().sentToMain.push_back(message);
+    Headless().events.push_back("send " + std::to_string(message));
   }
   return 0;
 }
 
 void Repaint() {
-  ++Fake().repaints;
-  Fake().events.push_back("repaint");
+  ++Headless().repaints;
+  Headless().events.push_back("repaint");
 }
 
-void UpdateMenuState(bool inStudy) { Fake().menuStates.push_back(inStudy); }
+void UpdateMenuState(bool inStudy) { Headless().menuStates.push_back(inStudy); }
 
 void DrawAnswerBox(HDC, int box, COLORREF color) {
-  Fake().drawnBoxes.push_back({box, color});
-  Fake().events.push_back("box " + std::to_string(box));
+  Headless().drawnBoxes.push_back({box, color});
+  Headless().events.push_back("box " + std::to_string(box));
 }
 
 void ShowComment(const char* text) {
   Sleep(300);
-  Fake().comments.emplace_back(text);
-  Fake().events.push_back(std::string("comment"));
-  if (Fake().onShowComment) Fake().onShowComment(text);
+  Headless().comments.emplace_back(text);
+  Headless().events.push_back(std::string("comment"));
+  if (Headless().onShowComment) Headless().onShowComment(text);
 }
 
 // ---- Registry ----------------------------------------------------------------------
@@ -189,7 +197,7 @@ bool IsOurKey(HKEY root, const WCHAR* subKey) {
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
-  if (Fake().registryUnavailable || !IsOurKey(root, subKey)) return 2;
+  if (Headless().registryUnavailable || !IsOurKey(root, subKey)) return 2;
   *result = FakeKey;
   return ERROR_SUCCESS;
 }
@@ -202,8 +210,8 @@ LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD, WCHAR*, DWORD, DWORD
 LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data,
                       DWORD* size) {
   if (key != FakeKey) return 6;
-  auto it = Fake().registry.find(name);
-  if (it == Fake().registry.end()) return 2;
+  auto it = Headless().registry.find(name);
+  if (it == Headless().registry.end()) return 2;
   if (it->second.size() > *size) return 234;  // more data
   if (!it->second.empty()) std::memcpy(data, it->second.data(), it->second.size());
   *size = static_cast<DWORD>(it->second.size());
@@ -213,11 +221,11 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
 
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data, DWORD size) {
   if (key != FakeKey) return 6;
-  Fake().registry[name] = std::vector<BYTE>(data, data + size);
+  Headless().registry[name] = std::vector<BYTE>(data, data + size);
   std::int32_t v = 0;
   if (size) std::memcpy(&v, data, size < 4 ? size : 4);
-  Fake().registryWrites.push_back({name, v});
-  Fake().events.push_back("write " + Utf8(name));
+  Headless().registryWrites.push_back({name, v});
+  Headless().events.push_back("write " + Utf8(name));
   return ERROR_SUCCESS;
 }
 
