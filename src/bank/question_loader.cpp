@@ -97,6 +97,68 @@ bool ContentPath(WCHAR* path, const char* tail) {
   return true;
 }
 
+namespace {
+
+// record.picture := the picture's path when its file opens, else "EMPTY".
+void FindPicture(QuestionRecord& record, int ticket, int question) {
+  WCHAR path[MAX_PATH];
+  std::FILE* picture =
+      NumberedContentPath(path, PictureFileTail, ticket, question) ? _wfopen(path, u"r") : nullptr;
+  if (picture) {
+    std::fclose(picture);
+    WideCopy(record.picture, MAX_PATH, path);
+  } else {
+    WideCopy(record.picture, MAX_PATH, u"EMPTY");
+  }
+}
+
+// One text field from its line; false when the line was too long for it (the
+// field is then empty).
+bool ReadTextField(std::FILE* file, char* field) {
+  try {
+    ReadContentField(file, field, TextFieldSize);
+    return true;
+  } catch (const FieldCopyFault&) {
+    return false;
+  }
+}
+
+// The question text and the five answer slots from their lines. A line too
+// long for its field leaves that field empty and the others still load;
+// false when that happened.
+bool ReadQuestionTexts(std::FILE* file, QuestionRecord& record) {
+  bool allFit = ReadTextField(file, record.text);
+  for (int k = 1; k <= AnswerSlots; ++k)
+    if (!ReadTextField(file, record.answers[k])) allFit = false;
+  return allFit;
+}
+
+// In training: RightSlot from the key, or from the shuffle when asked for.
+// The exam keeps the right answers of its sheet.
+void PrepareRightSlot(int ticket, int question) {
+  if (StudyState.Mode != Training) return;
+  if (Settings.nShuffle != 0)
+    ShuffleAnswers();
+  else
+    RightSlot = static_cast<std::uint16_t>(KeyOf(ticket, question));
+}
+
+// The question file cannot be read: the program ends through its normal
+// shutdown, which still stores the done table and the options.
+void QuitForMissingQuestion() {
+  MessageBoxW(MainWindow, u"Не могу загрузить файл вопроса.Аварийный выход", u"Error",
+              MB_ICONINFORMATION);
+  SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+}
+
+void ReportLongLine(const WCHAR* path) {
+  std::u16string message = u"Слишком длинная строка в файле вопроса:\n";
+  message += path;
+  MessageBoxW(MainWindow, message.c_str(), u"Ошибка", MB_ICONINFORMATION);
+}
+
+}  // namespace
+
 void LoadQuestion() {
   const int t = StudyState.CurrentTicket;
   const int q = StudyState.CurrentQuestion;
@@ -105,54 +167,23 @@ void LoadQuestion() {
   QuestionRecord& record = QuestionBank[t][q];
 
   SetTitle(t, q);
+  FindPicture(record, t, q);
 
   WCHAR path[MAX_PATH];
-  std::FILE* picture = NumberedContentPath(path, PictureFileTail, t, q) ? _wfopen(path, u"r")
-                                                                         : nullptr;
-  if (picture) {
-    std::fclose(picture);
-    WideCopy(record.picture, MAX_PATH, path);
-  } else {
-    WideCopy(record.picture, MAX_PATH, u"EMPTY");
-  }
-
   std::FILE* file =
       NumberedContentPath(path, QuestionFileTail, t, q) ? _wfopen(path, u"r") : nullptr;
   if (!file) {
-    MessageBoxW(MainWindow, u"Не могу загрузить файл вопроса.Аварийный выход", u"Error",
-                MB_ICONINFORMATION);
-    SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    QuitForMissingQuestion();
     return;
   }
-
-  // A line too long for its field leaves that field empty; the others still
-  // load, so the record and RightSlot belong to this question.
-  bool tooLong = false;
-  auto readField = [&](char* field) {
-    try {
-      ReadContentField(file, field, TextFieldSize);
-    } catch (const FieldCopyFault&) {
-      tooLong = true;
-    }
-  };
-  readField(record.text);
-  for (int k = 1; k <= AnswerSlots; ++k) readField(record.answers[k]);
+  const bool allFit = ReadQuestionTexts(file, record);
   std::fclose(file);
 
   record.ticket = t;
   record.question = q;
-  if (StudyState.Mode == Training) {
-    if (Settings.nShuffle != 0)
-      ShuffleAnswers();
-    else
-      RightSlot = static_cast<std::uint16_t>(KeyOf(t, q));
-  }
+  PrepareRightSlot(t, q);
   TheAnswerCursor.selected = 0;
 
   // Reported last, so a paint during the box already sees the whole question.
-  if (tooLong) {
-    std::u16string message = u"Слишком длинная строка в файле вопроса:\n";
-    message += path;
-    MessageBoxW(MainWindow, message.c_str(), u"Ошибка", MB_ICONINFORMATION);
-  }
+  if (!allFit) ReportLongLine(path);
 }

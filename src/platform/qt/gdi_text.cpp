@@ -117,17 +117,32 @@ class AdvanceEstimate {
   QHash<char16_t, qreal> known_;
 };
 
-// Word wrap of one hard line: breaks at blanks (the blanks at a break vanish),
-// a word wider than the whole width is broken where it has to be. Each line
-// takes as many words as fit. A line only grows wider with each word added, so
-// the longest run that fits is found by measuring the run the estimate points
-// at and its neighbours: about two measures a line instead of one a word.
-void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate& estimate,
-              int width, WrappedLines* out) {
-  struct Word {
-    QString blanks, text;
-    qreal blanksWidth = 0, textWidth = 0;  // estimates
-  };
+// One word of a hard line with the blanks in front of it; the widths are
+// estimates.
+struct Word {
+  QString blanks, text;
+  qreal blanksWidth = 0, textWidth = 0;
+};
+
+// What the wrap of one hard line works with.
+struct LineWrap {
+  const std::vector<Word>& words;
+  const QFontMetrics& metrics;
+  AdvanceEstimate& estimate;
+  int width;
+  WrappedLines* out;
+};
+
+// A line made of a head and words[from..last], with its measured width.
+struct Run {
+  qsizetype last;
+  QString line;
+  int width;
+};
+
+// The words of line, each with the blanks before it; blanks after the last
+// word do not count.
+std::vector<Word> SplitWords(const QString& line, AdvanceEstimate& estimate) {
   std::vector<Word> words;
   QString blanks;
   QString text;
@@ -143,89 +158,109 @@ void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate&
       text += c;
     }
   }
-  if (!text.isEmpty()) words.push_back({blanks, text});  // trailing blanks do not count
+  if (!text.isEmpty()) words.push_back({blanks, text});
   for (Word& w : words) {
     w.blanksWidth = estimate.Of(w.blanks);
     w.textWidth = estimate.Of(w.text);
   }
-  const qsizetype n = static_cast<qsizetype>(words.size());
+  return words;
+}
 
-  bool firstLine = true;
-  auto push = [&](const QString& l, int w) {
-    out->Add(l, w);
-    firstLine = false;
-  };
+// words[j] as a run starting at from writes it: the run's first word goes
+// without its blanks unless withBlanks.
+QString Piece(const LineWrap& wrap, qsizetype j, qsizetype from, bool withBlanks) {
+  const Word& word = wrap.words[static_cast<std::size_t>(j)];
+  return (j == from && !withBlanks) ? word.text : word.blanks + word.text;
+}
 
-  // The longest line head + words[from..last] that fits; last is from - 1 when
-  // not even words[from] fits. The first word comes with its blanks when
-  // withBlanks. head, headWidth wide, fits.
-  struct Run {
-    qsizetype last;
-    QString line;
-    int width;
-  };
-  auto longest = [&](const QString& head, int headWidth, qsizetype from, bool withBlanks) {
-    auto piece = [&](qsizetype j) {
-      return (j == from && !withBlanks) ? words[j].text : words[j].blanks + words[j].text;
-    };
-    auto lineUpTo = [&](qsizetype last) {
-      QString l = head;
-      for (qsizetype j = from; j <= last; ++j) l += piece(j);
-      return l;
-    };
-    qreal guess = head.isEmpty() ? 0 : estimate.Of(head);
-    qsizetype k = from - 1;
-    for (qsizetype j = from; j < n; ++j) {
-      guess += words[j].textWidth + ((j == from && !withBlanks) ? 0 : words[j].blanksWidth);
-      if (guess > width) break;
-      k = j;
-    }
-    Run run{from - 1, head, headWidth};
-    if (k >= from) {
-      QString l = lineUpTo(k);
-      int w = metrics.horizontalAdvance(l);
-      if (w > width) {
-        // Too long after all: shorter runs, until one fits.
-        for (--k; k >= from; --k) {
-          l = lineUpTo(k);
-          w = metrics.horizontalAdvance(l);
-          if (w <= width) return Run{k, l, w};
-        }
-        return run;
+// head followed by the pieces of words[from..last].
+QString RunLine(const LineWrap& wrap, const QString& head, qsizetype from, qsizetype last,
+                bool withBlanks) {
+  QString line = head;
+  for (qsizetype j = from; j <= last; ++j) line += Piece(wrap, j, from, withBlanks);
+  return line;
+}
+
+// The last word of the longest run that fits by the estimate; from - 1 when
+// not even words[from] does.
+qsizetype EstimatedLast(const LineWrap& wrap, const QString& head, qsizetype from,
+                        bool withBlanks) {
+  const qsizetype n = static_cast<qsizetype>(wrap.words.size());
+  qreal guess = head.isEmpty() ? 0 : wrap.estimate.Of(head);
+  qsizetype last = from - 1;
+  for (qsizetype j = from; j < n; ++j) {
+    const Word& word = wrap.words[static_cast<std::size_t>(j)];
+    guess += word.textWidth + ((j == from && !withBlanks) ? 0 : word.blanksWidth);
+    if (guess > wrap.width) break;
+    last = j;
+  }
+  return last;
+}
+
+// The longest line head + words[from..last] that fits; last is from - 1 when
+// not even words[from] fits. head, headWidth wide, fits. A line only grows
+// wider with each word added, so measuring the run the estimate points at and
+// its neighbours finds it: about two measures a line instead of one a word.
+Run LongestRun(const LineWrap& wrap, const QString& head, int headWidth, qsizetype from,
+               bool withBlanks) {
+  const qsizetype n = static_cast<qsizetype>(wrap.words.size());
+  qsizetype k = EstimatedLast(wrap, head, from, withBlanks);
+  Run run{from - 1, head, headWidth};
+  if (k >= from) {
+    QString l = RunLine(wrap, head, from, k, withBlanks);
+    int w = wrap.metrics.horizontalAdvance(l);
+    if (w > wrap.width) {
+      // Too long after all: shorter runs, until one fits.
+      for (--k; k >= from; --k) {
+        l = RunLine(wrap, head, from, k, withBlanks);
+        w = wrap.metrics.horizontalAdvance(l);
+        if (w <= wrap.width) return Run{k, l, w};
       }
-      run = {k, l, w};
+      return run;
     }
-    // Longer runs, while they fit.
-    for (qsizetype j = run.last + 1; j < n; ++j) {
-      QString l = run.line + piece(j);
-      const int w = metrics.horizontalAdvance(l);
-      if (w > width) break;
-      run = {j, l, w};
-    }
-    return run;
-  };
+    run = {k, l, w};
+  }
+  // Longer runs, while they fit.
+  for (qsizetype j = run.last + 1; j < n; ++j) {
+    QString l = run.line + Piece(wrap, j, from, withBlanks);
+    const int w = wrap.metrics.horizontalAdvance(l);
+    if (w > wrap.width) break;
+    run = {j, l, w};
+  }
+  return run;
+}
 
-  // A word too wide for a line of its own is broken where it has to be; its
-  // last piece starts the next line.
-  auto breakWord = [&](QString rest) {
-    while (metrics.horizontalAdvance(rest) > width && rest.size() > 1) {
-      const qsizetype fit = FittingPrefix(rest, metrics, width);
-      if (fit >= rest.size()) break;
-      const QString part = rest.left(fit);
-      push(part, metrics.horizontalAdvance(part));
-      rest = rest.mid(fit);
-    }
-    return rest;
-  };
+// A word too wide for a line of its own: adds the pieces that fill whole
+// lines and returns the last piece, which starts the next line.
+QString BreakWord(const LineWrap& wrap, QString rest) {
+  while (wrap.metrics.horizontalAdvance(rest) > wrap.width && rest.size() > 1) {
+    const qsizetype fit = FittingPrefix(rest, wrap.metrics, wrap.width);
+    if (fit >= rest.size()) break;
+    const QString part = rest.left(fit);
+    wrap.out->Add(part, wrap.metrics.horizontalAdvance(part));
+    rest = rest.mid(fit);
+  }
+  return rest;
+}
+
+// Word wrap of one hard line: breaks at blanks (the blanks at a break vanish),
+// a word wider than the whole width is broken where it has to be. Each line
+// takes as many words as fit.
+void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate& estimate,
+              int width, WrappedLines* out) {
+  const std::vector<Word> words = SplitWords(line, estimate);
+  const LineWrap wrap{words, metrics, estimate, width, out};
+  const qsizetype n = static_cast<qsizetype>(words.size());
+  const qsizetype linesBefore = out->text.size();
 
   QString current;
   int currentWidth = 0;
   qsizetype i = 0;
   while (i < n) {
-    const bool lineStart = current.isEmpty();
     // Only the first line keeps the blanks in front of its first word.
-    const bool withBlanks = !lineStart || firstLine;
-    const Run run = longest(current, currentWidth, i, withBlanks);
+    const bool firstLine = out->text.size() == linesBefore;
+    const bool withBlanks = !current.isEmpty() || firstLine;
+    const Run run = LongestRun(wrap, current, currentWidth, i, withBlanks);
     if (run.last >= i) {
       current = run.line;
       currentWidth = run.width;
@@ -234,16 +269,18 @@ void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate&
     }
     if (!current.isEmpty()) {
       // The next word does not fit this line: it starts a new one.
-      push(current, currentWidth);
+      out->Add(current, currentWidth);
       current.clear();
       currentWidth = 0;
       continue;
     }
-    current = breakWord(withBlanks ? words[i].blanks + words[i].text : words[i].text);
+    const Word& word = words[static_cast<std::size_t>(i)];
+    current = BreakWord(wrap, withBlanks ? word.blanks + word.text : word.text);
     currentWidth = metrics.horizontalAdvance(current);
     ++i;
   }
-  if (!current.isEmpty() || words.empty() || firstLine) push(current, currentWidth);
+  if (!current.isEmpty() || words.empty() || out->text.size() == linesBefore)
+    out->Add(current, currentWidth);
 }
 
 }  // namespace
