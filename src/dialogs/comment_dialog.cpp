@@ -10,8 +10,6 @@ WCHAR CommentText[CommentTextSize];
 
 namespace {
 
-constexpr int TextEditId = 204;
-
 // The credits note of the About dialog. Its edit box does not wrap lines, so
 // the lines are kept short.
 constexpr const WCHAR* AboutCreditsNote =
@@ -24,7 +22,7 @@ constexpr const WCHAR* AboutCreditsNote =
     u"присылайте через\r\n"
     u"трекер задач проекта.";
 
-// The two dialogs differ only in their template and in the text of edit 204.
+// The two dialogs differ only in their template and in the text of their edit.
 INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM w, UINT templateId, const WCHAR* text) {
   switch (message) {
     case WM_INITDIALOG: {
@@ -34,7 +32,7 @@ INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM w, UINT templateId, 
       info.dwFlags =
           SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
       SHInitDialog(&info);
-      SetDlgItemTextW(dialog, TextEditId, text);
+      SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, text);
       return TRUE;
     }
     case WM_COMMAND:

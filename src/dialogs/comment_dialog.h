@@ -2,12 +2,10 @@
 #pragma once
 
 #include "platform/win.h"
+#include "res/dialog_ids.h"
 
 constexpr int CommentTextSize = 800;
 extern WCHAR CommentText[CommentTextSize];
-
-constexpr UINT AboutDialogId = 106;
-constexpr UINT CommentDialogId = 130;
 
 // Waits 300 ms, then shows a CP1251 text in the modal comment dialog.
 void ShowComment(const char* text);

@@ -14,8 +14,8 @@ namespace {
 
 // Ticket 1..40 and question 1..20.
 constexpr NumberSpin Spins[] = {
-    {1014, 204, 0x00280001, 41, &SettingsRecord::nToBilet},
-    {1017, 1004, 0x00140001, 21, &SettingsRecord::nToVopr},
+    {IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, 0x00280001, 41, &SettingsRecord::nToBilet},
+    {IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, 0x00140001, 21, &SettingsRecord::nToVopr},
 };
 
 void FillDialog(HWND dialog) {

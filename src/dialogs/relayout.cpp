@@ -2,135 +2,104 @@
 // to pixels of the dialog as it now is, after the dialog has changed size.
 #include "dialogs/relayout.h"
 
+#include "res/dialog_ids.h"
+
 namespace {
 
-WORD WordAt(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD DwordAt(const BYTE* p) {
-  return static_cast<DWORD>(WordAt(p)) | (static_cast<DWORD>(WordAt(p + 2)) << 16);
+// The template of a dialog resource; null when it cannot be found or loaded.
+const void* LoadDialogTemplate(HINSTANCE instance, UINT templateId) {
+  HRSRC resource = FindResourceW(instance, templateId, RT_DIALOG);
+  return resource ? LoadResource(instance, resource) : nullptr;
 }
 
-// Past a variable field: 0xFFFF and a number (4 bytes), 0 for an empty field
-// (2 bytes), or a zero-terminated string with its terminator.
-const WORD* SkipVariableField(const WORD* field) {
-  if (field[0] == 0xFFFF) return field + 2;
-  while (*field != 0) ++field;
-  return field + 1;
+// Queues a control at a rectangle in pixels, Z-order kept; false when the queue
+// would not take it (the queue so far stays valid).
+bool QueuePlace(HDWP* positions, HWND control, const RECT& rect) {
+  HDWP next = DeferWindowPos(*positions, control, nullptr, rect.left, rect.top,
+                             rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
+  if (!next) return false;
+  *positions = next;
+  return true;
 }
 
-constexpr std::size_t FixedHeaderSize = 18;  // style, extended style, count, x, y, cx, cy
-constexpr std::size_t FixedItemSize = 18;    // style, extended style, x, y, cx, cy, id
-constexpr WORD StaticId = 0xFFFF;
+// A style test on bits, not on the type: SS_ICON is any style with both of its
+// bits set, SS_BITMAP likewise.
+bool HasBits(DWORD style, DWORD bits) { return (style & bits) == bits; }
+
+// Loads the image again and shows it; the old one is freed only once the new one
+// has loaded, so an image that fails to load leaves the old one in place.
+void ReloadIcon(HINSTANCE instance, HWND dialog, int id, UINT imageId) {
+  HICON old = reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_ICON, 0));
+  if (HICON icon = LoadIconW(instance, imageId)) {
+    SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    if (old) DestroyIcon(old);
+  }
+}
+void ReloadBitmap(HINSTANCE instance, HWND dialog, int id, UINT imageId) {
+  HBITMAP old =
+      reinterpret_cast<HBITMAP>(SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  if (HBITMAP bitmap = LoadBitmapW(instance, imageId)) {
+    SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    if (old) DeleteObject(old);
+  }
+}
+
+// Sets a list's selection again, unless it has none (get returns `none`).
+void Reselect(HWND dialog, int id, UINT get, UINT set, LRESULT none) {
+  const LRESULT selection = SendDlgItemMessageW(dialog, id, get, 0, 0);
+  if (selection != none) SendDlgItemMessageW(dialog, id, set, static_cast<WPARAM>(selection), 0);
+}
 
 }  // namespace
 
 bool RelayoutDialog(HINSTANCE instance, HWND dialog, UINT templateId) {
-  HRSRC resource = FindResourceW(instance, templateId, RT_DIALOG);
-  if (!resource) return false;
-  HGLOBAL loaded = LoadResource(instance, resource);
-  if (!loaded) return false;
-  const BYTE* base = static_cast<const BYTE*>(loaded);
-
-  const DWORD style = DwordAt(base);
-  const WORD count = WordAt(base + 8);
-  HDWP positions = BeginDeferWindowPos(count);
+  const void* data = LoadDialogTemplate(instance, templateId);
+  DialogTemplateHeader header;
+  if (!ReadDialogTemplateHeader(data, &header)) return false;
+  HDWP positions = BeginDeferWindowPos(header.count);
   if (!positions) return false;
-
-  const WORD* field = reinterpret_cast<const WORD*>(base + FixedHeaderSize);
-  field = SkipVariableField(field);  // menu
-  field = SkipVariableField(field);  // window class
-  field = SkipVariableField(field);  // caption
-  if (style & DS_SETFONT) {
-    field = SkipVariableField(field + 1);  // point size, then the face name
-  }
-  std::size_t offset = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(field) - base);
 
   bool result = true;
   int statics = 0;
-  for (WORD i = 0; i < count; ++i) {
-    offset = (offset + 3) & ~static_cast<std::size_t>(3);
-    const BYTE* item = base + offset;
-    const short x = static_cast<short>(WordAt(item + 8));
-    const short y = static_cast<short>(WordAt(item + 10));
-    const short cx = static_cast<short>(WordAt(item + 12));
-    const short cy = static_cast<short>(WordAt(item + 14));
-    const WORD id = WordAt(item + 16);
-    const WORD* classField = reinterpret_cast<const WORD*>(item + FixedItemSize);
-    const WORD* titleField = SkipVariableField(classField);
-    const WORD* creationData = SkipVariableField(titleField);
-    const WORD creationSize = creationData[0];
-    // The next entry starts after the creation data, whatever becomes of this one.
-    offset = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(creationData) - base) +
-             (creationSize == 0 ? 2 : creationSize);
-
-    HWND control = GetDlgItem(dialog, id);
-    if (!control) {
-      result = false;
+  std::size_t at = header.next;
+  for (WORD i = 0; i < header.count; ++i) {
+    // The next entry starts after this one's creation data, whatever becomes of it.
+    const DialogTemplateItem item = ReadDialogTemplateItem(data, at);
+    at = item.next;
+    HWND control = GetDlgItem(dialog, item.id);
+    RECT rect = item.Rect();
+    if (!control || !MapDialogRect(dialog, &rect)) {
+      result = false;  // the control keeps its place
       continue;
     }
-    RECT rect{x, y, x + cx, y + cy};
-    if (!MapDialogRect(dialog, &rect)) {
-      result = false;
-      continue;
-    }
-    HDWP next = DeferWindowPos(positions, control, nullptr, rect.left, rect.top,
-                               rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
-    if (next) {
-      positions = next;
-    } else {
-      result = false;
-    }
-    FixupDialogItem(instance, dialog, item, classField, titleField);
-    if (id == StaticId) ++statics;
+    if (!QueuePlace(&positions, control, rect)) result = false;
+    FixupDialogItem(instance, dialog, item);
+    if (item.id == IDC_STATIC) ++statics;
   }
   if (!EndDeferWindowPos(positions)) result = false;
   return statics >= 2 ? false : result;
 }
 
-void FixupDialogItem(HINSTANCE instance, HWND dialog, const BYTE* itemTemplate,
-                     const WORD* classField, const WORD* titleField) {
-  if (classField[0] != 0xFFFF) return;  // a class given by name, such as a spin: left alone
-  const DWORD style = DwordAt(itemTemplate);
-  const int id = WordAt(itemTemplate + 16);
-  switch (classField[1]) {
+void FixupDialogItem(HINSTANCE instance, HWND dialog, const DialogTemplateItem& item) {
+  if (!item.windowClass.isNumber) return;  // a class given by name, such as a spin: left alone
+  const int id = item.id;
+  switch (item.windowClass.number) {
     case DLGCLASS_BUTTON:
     case DLGCLASS_STATIC:
-      if (titleField[0] == 0xFFFF) {  // an image resource id
-        const UINT imageId = titleField[1];
-        if ((style & 0x3) == 0x3) {
-          HICON old =
-              reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_ICON, 0));
-          if (HICON icon = LoadIconW(instance, imageId)) {
-            SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_ICON,
-                                reinterpret_cast<LPARAM>(icon));
-            if (old) DestroyIcon(old);
-          }
-        } else if ((style & 0xE) == 0xE) {
-          HBITMAP old = reinterpret_cast<HBITMAP>(
-              SendDlgItemMessageW(dialog, id, STM_GETIMAGE, IMAGE_BITMAP, 0));
-          if (HBITMAP bitmap = LoadBitmapW(instance, imageId)) {
-            SendDlgItemMessageW(dialog, id, STM_SETIMAGE, IMAGE_BITMAP,
-                                reinterpret_cast<LPARAM>(bitmap));
-            if (old) DeleteObject(old);
-          }
-        }
-      } else {
-        SetDlgItemTextW(dialog, id, reinterpret_cast<const WCHAR*>(titleField));
+      if (!item.title.isNumber) {
+        SetDlgItemTextW(dialog, id, item.title.text.c_str());
+      } else if (HasBits(item.style, SS_ICON)) {  // the icon test comes first
+        ReloadIcon(instance, dialog, id, item.title.number);
+      } else if (HasBits(item.style, SS_BITMAP)) {
+        ReloadBitmap(instance, dialog, id, item.title.number);
       }
       break;
-    case DLGCLASS_LISTBOX: {
-      const LRESULT selection = SendDlgItemMessageW(dialog, id, LB_GETCURSEL, 0, 0);
-      if (selection != LB_ERR) {
-        SendDlgItemMessageW(dialog, id, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-      }
+    case DLGCLASS_LISTBOX:
+      Reselect(dialog, id, LB_GETCURSEL, LB_SETCURSEL, LB_ERR);
       break;
-    }
-    case DLGCLASS_COMBOBOX: {
-      const LRESULT selection = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
-      if (selection != CB_ERR) {
-        SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-      }
+    case DLGCLASS_COMBOBOX:
+      Reselect(dialog, id, CB_GETCURSEL, CB_SETCURSEL, CB_ERR);
       break;
-    }
     default:
       break;  // an edit keeps its text
   }

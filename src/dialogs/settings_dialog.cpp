@@ -12,9 +12,9 @@ namespace {
 using Setting = std::int32_t SettingsRecord::*;
 
 constexpr NumberSpin Spins[] = {
-    {1014, 204, 0x00190002, 27, &SettingsRecord::time_max},    // exam minutes 2..25
-    {1017, 1004, 0x00280001, 41, &SettingsRecord::nBiletBeg},  // start ticket 1..40
-    {1024, 205, 0x001E0005, 35, &SettingsRecord::nText},       // text font size 5..30
+    {IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, 0x00190002, 27, &SettingsRecord::time_max},   // 2..25
+    {IDC_START_TICKET_SPIN, IDC_START_TICKET, 0x00280001, 41, &SettingsRecord::nBiletBeg},  // 1..40
+    {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, 0x001E0005, 35, &SettingsRecord::nText},            // 5..30
 };
 
 // The check boxes, in the order they are filled and stored.
@@ -23,18 +23,18 @@ struct CheckBoxSetting {
   Setting setting;
 };
 constexpr CheckBoxSetting CheckBoxes[] = {
-    {1018, &SettingsRecord::ShowCommL}, {1020, &SettingsRecord::ShowCommE},
-    {1021, &SettingsRecord::nSerialB},  {1019, &SettingsRecord::nBeg},
-    {1002, &SettingsRecord::nGoToNext}, {1003, &SettingsRecord::nGTNIfRight},
-    {1005, &SettingsRecord::nShuffle},
+    {IDC_SHOW_COMMENTS_TRAINING, &SettingsRecord::ShowCommL},
+    {IDC_SHOW_COMMENTS_EXAM, &SettingsRecord::ShowCommE},
+    {IDC_SEQUENTIAL, &SettingsRecord::nSerialB},
+    {IDC_START_TICKET_BOX, &SettingsRecord::nBeg},
+    {IDC_GO_TO_NEXT, &SettingsRecord::nGoToNext},
+    {IDC_ONLY_IF_RIGHT, &SettingsRecord::nGTNIfRight},
+    {IDC_SHUFFLE, &SettingsRecord::nShuffle},
 };
 
-constexpr int SequentialBox = 1021;
-constexpr int StartTicketBox = 1019;
-constexpr int StartTicketControls[] = {1017, 1004, 1016};  // spin, edit, "билета"
-constexpr int GoToNextBox = 1002;
-constexpr int OnlyIfRightBox = 1003;
-constexpr int ResolutionList = 1000;
+// The start ticket's spin, edit and "билета", alive only with both boxes ticked.
+constexpr int StartTicketControls[] = {IDC_START_TICKET_SPIN, IDC_START_TICKET,
+                                       IDC_START_TICKET_UNIT};
 
 std::int32_t Ticked(HWND dialog, int box) {
   return static_cast<std::int32_t>(SendDlgItemMessageW(dialog, box, BM_GETSTATE, 0, 0) & 1);
@@ -60,22 +60,22 @@ void FillDialog(HWND dialog) {
                         0);
   }
   SetSpinRanges(dialog, Spins);
-  EnableControl(dialog, StartTicketBox, Settings.nSerialB != 0);
+  EnableControl(dialog, IDC_START_TICKET_BOX, Settings.nSerialB != 0);
   ApplyStartTicketRule(dialog);
-  EnableControl(dialog, OnlyIfRightBox, Settings.nGoToNext != 0);
+  EnableControl(dialog, IDC_ONLY_IF_RIGHT, Settings.nGoToNext != 0);
   SetSpinsFromSettings(dialog, Spins);
-  SendDlgItemMessageW(dialog, ResolutionList, CB_ADDSTRING, 0,
+  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
                       reinterpret_cast<LPARAM>(u"240x320"));
-  SendDlgItemMessageW(dialog, ResolutionList, CB_ADDSTRING, 0,
+  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
                       reinterpret_cast<LPARAM>(u"480x640"));
-  SendDlgItemMessageW(dialog, ResolutionList, CB_SETCURSEL, static_cast<WPARAM>(Settings.nVGA), 0);
+  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_SETCURSEL, static_cast<WPARAM>(Settings.nVGA), 0);
 }
 
 void StoreDialog(HWND dialog) {
   for (const CheckBoxSetting& box : CheckBoxes) Settings.*box.setting = Ticked(dialog, box.box);
   for (const NumberSpin& spin : Spins) Settings.*spin.setting = ReadNumberEdit(dialog, spin.edit);
   const auto selected =
-      static_cast<std::int32_t>(SendDlgItemMessageW(dialog, ResolutionList, CB_GETCURSEL, 0, 0));
+      static_cast<std::int32_t>(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0));
   const std::int32_t factor = selected == 1 ? 2 : 1;
   Settings.DisplayScale = {factor, factor};
   Settings.nVGA = selected;
@@ -100,18 +100,18 @@ INT_PTR SettingsDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
           return TRUE;
-        case SequentialBox:
-          Settings.nSerialB = Ticked(dialog, SequentialBox);
-          EnableControl(dialog, StartTicketBox, Settings.nSerialB != 0);
+        case IDC_SEQUENTIAL:
+          Settings.nSerialB = Ticked(dialog, IDC_SEQUENTIAL);
+          EnableControl(dialog, IDC_START_TICKET_BOX, Settings.nSerialB != 0);
           ApplyStartTicketRule(dialog);
           return FALSE;
-        case StartTicketBox:
-          Settings.nBeg = Ticked(dialog, StartTicketBox);
+        case IDC_START_TICKET_BOX:
+          Settings.nBeg = Ticked(dialog, IDC_START_TICKET_BOX);
           ApplyStartTicketRule(dialog);
           return FALSE;
-        case GoToNextBox:
-          Settings.nGoToNext = Ticked(dialog, GoToNextBox);
-          EnableControl(dialog, OnlyIfRightBox, Settings.nGoToNext != 0);
+        case IDC_GO_TO_NEXT:
+          Settings.nGoToNext = Ticked(dialog, IDC_GO_TO_NEXT);
+          EnableControl(dialog, IDC_ONLY_IF_RIGHT, Settings.nGoToNext != 0);
           return FALSE;
         default:
           return FALSE;

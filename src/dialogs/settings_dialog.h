@@ -1,8 +1,9 @@
+// The settings dialog (template SettingsDialogId).
 #pragma once
 
 #include "platform/win.h"
+#include "res/dialog_ids.h"
 
-constexpr UINT SettingsDialogId = 129;
 // Scratch for the number edits of the settings and go-to dialogs.
 extern WCHAR DialogNumberText[10];
 

@@ -189,6 +189,34 @@ constexpr WORD DLGCLASS_COMBOBOX = 0x0085;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
+// ---- Dialog controls: notifications, states and the styles the runtime reads --
+// The notification code is the high word of WM_COMMAND's wParam, the id its low word.
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+  return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD EN_CHANGE = 0x0300;
+
+constexpr LRESULT BST_PUSHED = 0x4;  // BM_GETSTATE bits beyond the tick
+constexpr LRESULT BST_FOCUS = 0x8;
+
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_GETCOUNT = 0x018B;
+
+constexpr DWORD BS_CHECKBOX = 0x2;  // a check box that does not tick itself
+constexpr DWORD ES_RIGHT = 0x2;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_SIMPLE = 0xB;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD CBS_TYPEMASK = 0x3;
+constexpr DWORD CBS_UPPERCASE = 0x2000;  // in the settings template; not applied
+
+constexpr UINT SWP_NOSIZE = 0x1;  // DeferWindowPos flags beside SWP_NOZORDER
+constexpr UINT SWP_NOMOVE = 0x2;
+
 // ---- Message boxes -----------------------------------------------------------
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;

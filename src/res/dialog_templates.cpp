@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "res/dialog_ids.h"
 #include "res/resources.h"
 
 namespace {
@@ -100,13 +101,16 @@ std::vector<BYTE> BuildTemplate(const DialogSpec& dialog, std::initializer_list<
   return out.Take();
 }
 
-constexpr UINT AboutDialogTemplateId = 106;
-constexpr UINT SettingsDialogTemplateId = 129;
-constexpr UINT CommentDialogTemplateId = 130;
-constexpr UINT GotoDialogTemplateId = 134;
-
 constexpr DWORD ChildVisible = WS_CHILD | WS_VISIBLE;
-constexpr WORD NoId = 0xFFFF;
+// The styles the templates share, by the kind of control.
+constexpr DWORD Label = ChildVisible | WS_GROUP | SS_LEFT;
+constexpr DWORD PushButton = ChildVisible | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD DefaultButton = ChildVisible | WS_TABSTOP | BS_DEFPUSHBUTTON;
+constexpr DWORD CheckBox = ChildVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD WrappedCheckBox = CheckBox | BS_MULTILINE;
+constexpr DWORD NumberEdit = ChildVisible | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD Spin = ChildVisible | UDS_SETBUDDYINT | UDS_ARROWKEYS;
+constexpr DWORD ModalDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT;
 
 // The version note of the About dialog; the credits note is set by the dialog.
 constexpr const char16_t* AboutVersionNote =
@@ -121,66 +125,75 @@ std::vector<BYTE> AboutTemplate() {
       {WS_POPUP | WS_CAPTION | DS_SETFONT, WS_EX_CAPTIONOKBTN | WS_EX_CLIENTEDGE, 0, 0, 140, 142,
        u"Marvik", 8, u"System"},
       {
-          {NoId, Static, AboutVersionNote, ChildVisible | WS_GROUP | SS_CENTER | SS_NOPREFIX, 7, 7,
-           126, 56},
-          {204, Edit, nullptr,
+          {IDC_STATIC, Static, AboutVersionNote, ChildVisible | WS_GROUP | SS_CENTER | SS_NOPREFIX,
+           7, 7, 126, 56},
+          {IDC_MESSAGE_TEXT, Edit, nullptr,
            ChildVisible | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_CENTER | ES_AUTOHSCROLL, 7,
            65, 126, 83},
       });
 }
 
 std::vector<BYTE> SettingsTemplate() {
+  constexpr DWORD ShownNumber = NumberEdit | ES_READONLY;  // set by its spin only
   return BuildTemplate(
-      {0x80C800C8, 0, 0, 0, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
+      {ModalDialog, 0, 0, 0, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {
-          {1, Button, u"OK", 0x50010001, 36, 147, 42, 14},
-          {2, Button, u"Cancel", 0x50010000, 84, 147, 44, 14},
-          {204, Edit, nullptr, 0x50800880, 95, 103, 22, 13},
-          {1012, Static, u"Длительность экзамена", 0x50020000, 7, 106, 88, 9},
-          {1013, Static, u"мин.", 0x50020000, 128, 106, 14, 8},
-          {1014, UpDown, nullptr, 0x50000022, 116, 103, 9, 13},
-          {1018, Button, u"Показывать комментарии в режиме обучения", 0x50012003, 3, 1, 148, 17},
-          {1019, Button, u"Начиная с", 0x50010003, 11, 30, 51, 11},
-          {1004, Edit, nullptr, 0x50810880, 65, 28, 29, 13},
-          {1016, Static, u"билета", 0x50020000, 103, 32, 27, 8},
-          {1017, UpDown, nullptr, 0x50000022, 91, 28, 10, 13},
-          {1020, Button, u"Показывать комментарии в режиме экзамена", 0x50012003, 3, 42, 148, 16},
-          {1021, Button, u"Последовательное обучение", 0x50012003, 3, 17, 123, 11},
-          {1000, ComboBox, nullptr, 0x50212043, 95, 131, 45, 31},
-          {1015, Static, u"Разрешение экрана", 0x50020000, 7, 133, 64, 9},
-          {205, Edit, nullptr, 0x50800880, 95, 117, 22, 13},
-          {1022, Static, u"Размер шрифта текстов", 0x50020000, 7, 120, 79, 9},
-          {1024, UpDown, nullptr, 0x50000022, 116, 117, 9, 13},
-          {1002, Button, u"Переходить на следующий вопрос при получении ответа (реж. обучения)",
-           0x50012003, 3, 59, 149, 15},
-          {1003, Button, u"Только при правильном ответе", 0x50010003, 13, 76, 136, 10},
-          {1005, Button, u"Перемешивать ответы (реж. обучения)", 0x50010003, 3, 89, 151, 10},
+          {IDOK, Button, u"OK", DefaultButton, 36, 147, 42, 14},
+          {IDCANCEL, Button, u"Cancel", PushButton, 84, 147, 44, 14},
+          {IDC_EXAM_MINUTES, Edit, nullptr, ShownNumber, 95, 103, 22, 13},
+          {IDC_EXAM_MINUTES_LABEL, Static, u"Длительность экзамена", Label, 7, 106, 88, 9},
+          {IDC_EXAM_MINUTES_UNIT, Static, u"мин.", Label, 128, 106, 14, 8},
+          {IDC_EXAM_MINUTES_SPIN, UpDown, nullptr, Spin, 116, 103, 9, 13},
+          {IDC_SHOW_COMMENTS_TRAINING, Button, u"Показывать комментарии в режиме обучения",
+           WrappedCheckBox, 3, 1, 148, 17},
+          {IDC_START_TICKET_BOX, Button, u"Начиная с", CheckBox, 11, 30, 51, 11},
+          {IDC_START_TICKET, Edit, nullptr, ShownNumber | WS_TABSTOP, 65, 28, 29, 13},
+          {IDC_START_TICKET_UNIT, Static, u"билета", Label, 103, 32, 27, 8},
+          {IDC_START_TICKET_SPIN, UpDown, nullptr, Spin, 91, 28, 10, 13},
+          {IDC_SHOW_COMMENTS_EXAM, Button, u"Показывать комментарии в режиме экзамена",
+           WrappedCheckBox, 3, 42, 148, 16},
+          {IDC_SEQUENTIAL, Button, u"Последовательное обучение", WrappedCheckBox, 3, 17, 123, 11},
+          {IDC_RESOLUTION, ComboBox, nullptr,
+           ChildVisible | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL |
+               CBS_UPPERCASE,
+           95, 131, 45, 31},
+          {IDC_RESOLUTION_LABEL, Static, u"Разрешение экрана", Label, 7, 133, 64, 9},
+          {IDC_TEXT_SIZE, Edit, nullptr, ShownNumber, 95, 117, 22, 13},
+          {IDC_TEXT_SIZE_LABEL, Static, u"Размер шрифта текстов", Label, 7, 120, 79, 9},
+          {IDC_TEXT_SIZE_SPIN, UpDown, nullptr, Spin, 116, 117, 9, 13},
+          {IDC_GO_TO_NEXT, Button,
+           u"Переходить на следующий вопрос при получении ответа (реж. обучения)", WrappedCheckBox,
+           3, 59, 149, 15},
+          {IDC_ONLY_IF_RIGHT, Button, u"Только при правильном ответе", CheckBox, 13, 76, 136, 10},
+          {IDC_SHUFFLE, Button, u"Перемешивать ответы (реж. обучения)", CheckBox, 3, 89, 151, 10},
       });
 }
 
 std::vector<BYTE> CommentTemplate() {
   return BuildTemplate(
-      {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT, 0, 0, 0, 159, 167,
-       u"Комментарий", 8, u"MS Shell Dlg"},
+      {ModalDialog, 0, 0, 0, 159, 167, u"Комментарий", 8, u"MS Shell Dlg"},
       {
-          {IDOK, Button, u"OK", ChildVisible | WS_TABSTOP | BS_DEFPUSHBUTTON, 63, 146, 27, 14},
-          {204, Edit, nullptr,
+          {IDOK, Button, u"OK", DefaultButton, 63, 146, 27, 14},
+          {IDC_MESSAGE_TEXT, Edit, nullptr,
            ChildVisible | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 7,
            7, 144, 136},
       });
 }
 
 std::vector<BYTE> GotoTemplate() {
-  return BuildTemplate({0x90C00AC8, 0, 0, 0, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
+  constexpr DWORD TypedNumber = NumberEdit | WS_TABSTOP;
+  return BuildTemplate({WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFOREGROUND |
+                            DS_CENTER | DS_SHELLFONT,
+                        0, 0, 0, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
                        {
-                           {1, Button, u"OK", 0x50010001, 7, 33, 50, 14},
-                           {2, Button, u"Cancel", 0x50010000, 58, 33, 50, 14},
-                           {204, Edit, nullptr, 0x50810080, 52, 2, 34, 14},
-                           {1014, UpDown, nullptr, 0x50000022, 82, 2, 11, 14},
-                           {32770, Static, u"Вопрос:", 0x50020000, 19, 19, 27, 8},
-                           {1004, Edit, nullptr, 0x50810080, 52, 17, 34, 14},
-                           {1017, UpDown, nullptr, 0x50000022, 82, 17, 11, 14},
-                           {1001, Static, u"Билет:", 0x50020000, 19, 3, 30, 9},
+                           {IDOK, Button, u"OK", DefaultButton, 7, 33, 50, 14},
+                           {IDCANCEL, Button, u"Cancel", PushButton, 58, 33, 50, 14},
+                           {IDC_GOTO_TICKET, Edit, nullptr, TypedNumber, 52, 2, 34, 14},
+                           {IDC_GOTO_TICKET_SPIN, UpDown, nullptr, Spin, 82, 2, 11, 14},
+                           {IDC_GOTO_QUESTION_LABEL, Static, u"Вопрос:", Label, 19, 19, 27, 8},
+                           {IDC_GOTO_QUESTION, Edit, nullptr, TypedNumber, 52, 17, 34, 14},
+                           {IDC_GOTO_QUESTION_SPIN, UpDown, nullptr, Spin, 82, 17, 11, 14},
+                           {IDC_GOTO_TICKET_LABEL, Static, u"Билет:", Label, 19, 3, 30, 9},
                        });
 }
 
@@ -194,10 +207,10 @@ const std::vector<DialogResource>& DialogTemplates() {
   static const std::vector<BYTE> gotoQuestion = GotoTemplate();
   // Not const: a test may add a template of its own to the table.
   static std::vector<DialogResource> templates = {
-      {AboutDialogTemplateId, &about},
-      {SettingsDialogTemplateId, &settings},
-      {CommentDialogTemplateId, &comment},
-      {GotoDialogTemplateId, &gotoQuestion},
+      {AboutDialogId, &about},
+      {SettingsDialogId, &settings},
+      {CommentDialogId, &comment},
+      {GotoDialogId, &gotoQuestion},
   };
   return templates;
 }

@@ -30,6 +30,7 @@
 #include "platform/device_control.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
+#include "res/dialog_ids.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
@@ -575,9 +576,9 @@ TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
     EXPECT_EQ(Settings.nToBilet, 7);
     EXPECT_EQ(Settings.nToVopr, 3);
     WCHAR text[10] = {};
-    GetDlgItemTextW(dialog, 204, text, 10);
+    GetDlgItemTextW(dialog, IDC_GOTO_TICKET, text, 10);
     ticketText = text;
-    GetDlgItemTextW(dialog, 1004, text, 10);
+    GetDlgItemTextW(dialog, IDC_GOTO_QUESTION, text, 10);
     questionText = text;
     EndDialog(dialog, IDCANCEL);
   };

@@ -30,6 +30,7 @@
 #include "dialogs/settings_dialog.h"
 #include "platform/device_control.h"
 #include "platform/qt/window_object.h"
+#include "res/dialog_ids.h"
 #include "res/resources.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
@@ -40,10 +41,6 @@ void PrintTo(const QRect& r, std::ostream* os) {
 }
 
 namespace {
-
-constexpr WPARAM MakeWParam(WORD low, WORD high) {
-  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
-}
 
 std::string Utf8(const WCHAR* text) { return QString::fromUtf16(text).toStdString(); }
 
@@ -462,8 +459,8 @@ TEST(DialogTemplates, ItemsStartOnFourByteBoundaries) {
   };
   EXPECT_EQ(dword(76), 0x50010001u);   // OK: visible child, tab stop, default push button
   EXPECT_EQ(b[76 + 16], IDOK);         // its id
-  EXPECT_EQ(dword(108), 0x50A00844u);  // edit 204: border, scroll bar, multi-line, read-only
-  EXPECT_EQ(b[108 + 16], 204);
+  EXPECT_EQ(dword(108), 0x50A00844u);  // the text edit: border, scroll bar, multi-line, read-only
+  EXPECT_EQ(b[108 + 16], IDC_MESSAGE_TEXT);
   EXPECT_EQ(bytes->size(), 108u + 18 + 4 + 2 + 2);  // class, empty title, no data
 }
 
@@ -479,26 +476,34 @@ struct ControlCase {
 // Controls as the templates give them: class, text, style and place in pixels.
 TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
   const ControlCase cases[] = {
-      {134, 1, u"Button", "OK", 0x50010001, 7, 33, 50, 14},
-      {134, 2, u"Button", "Cancel", 0x50010000, 58, 33, 50, 14},
-      {134, 204, u"Edit", "", 0x50810080, 52, 2, 34, 14},
-      {134, 1014, u"msctls_updown32", "", 0x50000022, 82, 2, 11, 14},
-      {134, 32770, u"Static", "Вопрос:", 0x50020000, 19, 19, 27, 8},
-      {134, 1004, u"Edit", "", 0x50810080, 52, 17, 34, 14},
-      {134, 1017, u"msctls_updown32", "", 0x50000022, 82, 17, 11, 14},
-      {134, 1001, u"Static", "Билет:", 0x50020000, 19, 3, 30, 9},
-      {129, 1018, u"Button", "Показывать комментарии в режиме обучения", 0x50012003, 3, 1, 148, 17},
-      {129, 1000, u"ComboBox", "", 0x50212043, 95, 131, 45, 31},
-      {129, 1024, u"msctls_updown32", "", 0x50000022, 116, 117, 9, 13},
-      {129, 205, u"Edit", "", 0x50800880, 95, 117, 22, 13},
-      {129, 1013, u"Static", "мин.", 0x50020000, 128, 106, 14, 8},
-      {130, 1, u"Button", "OK", 0x50010001, 63, 146, 27, 14},
-      {130, 204, u"Edit", "", 0x50A00844, 7, 7, 144, 136},
-      {106, 0xFFFF, u"Static", nullptr, 0x50020081, 7, 7, 126, 56},
-      {106, 204, u"Edit", "", 0x50800885, 7, 65, 126, 83},
+      {GotoDialogId, IDOK, u"Button", "OK", 0x50010001, 7, 33, 50, 14},
+      {GotoDialogId, IDCANCEL, u"Button", "Cancel", 0x50010000, 58, 33, 50, 14},
+      {GotoDialogId, IDC_GOTO_TICKET, u"Edit", "", 0x50810080, 52, 2, 34, 14},
+      {GotoDialogId, IDC_GOTO_TICKET_SPIN, u"msctls_updown32", "", 0x50000022, 82, 2, 11, 14},
+      {GotoDialogId, IDC_GOTO_QUESTION_LABEL, u"Static", "Вопрос:", 0x50020000, 19, 19, 27, 8},
+      {GotoDialogId, IDC_GOTO_QUESTION, u"Edit", "", 0x50810080, 52, 17, 34, 14},
+      {GotoDialogId, IDC_GOTO_QUESTION_SPIN, u"msctls_updown32", "", 0x50000022, 82, 17, 11, 14},
+      {GotoDialogId, IDC_GOTO_TICKET_LABEL, u"Static", "Билет:", 0x50020000, 19, 3, 30, 9},
+      {SettingsDialogId, IDC_SHOW_COMMENTS_TRAINING, u"Button",
+       "Показывать комментарии в режиме обучения", 0x50012003, 3, 1, 148, 17},
+      {SettingsDialogId, IDC_RESOLUTION, u"ComboBox", "", 0x50212043, 95, 131, 45, 31},
+      {SettingsDialogId, IDC_TEXT_SIZE_SPIN, u"msctls_updown32", "", 0x50000022, 116, 117, 9, 13},
+      {SettingsDialogId, IDC_TEXT_SIZE, u"Edit", "", 0x50800880, 95, 117, 22, 13},
+      {SettingsDialogId, IDC_EXAM_MINUTES_UNIT, u"Static", "мин.", 0x50020000, 128, 106, 14, 8},
+      {CommentDialogId, IDOK, u"Button", "OK", 0x50010001, 63, 146, 27, 14},
+      {CommentDialogId, IDC_MESSAGE_TEXT, u"Edit", "", 0x50A00844, 7, 7, 144, 136},
+      {AboutDialogId, IDC_STATIC, u"Static", nullptr, 0x50020081, 7, 7, 126, 56},
+      {AboutDialogId, IDC_MESSAGE_TEXT, u"Edit", "", 0x50800885, 7, 65, 126, 83},
   };
-  const std::vector<int> gotoOrder = {1, 2, 204, 1014, 32770, 1004, 1017, 1001};
-  for (UINT templateId : {134u, 129u, 130u, 106u}) {
+  const std::vector<int> gotoOrder = {IDOK,
+                                      IDCANCEL,
+                                      IDC_GOTO_TICKET,
+                                      IDC_GOTO_TICKET_SPIN,
+                                      IDC_GOTO_QUESTION_LABEL,
+                                      IDC_GOTO_QUESTION,
+                                      IDC_GOTO_QUESTION_SPIN,
+                                      IDC_GOTO_TICKET_LABEL};
+  for (UINT templateId : {GotoDialogId, SettingsDialogId, CommentDialogId, AboutDialogId}) {
     SCOPED_TRACE(templateId);
     const INT_PTR result = OpenDialog(templateId, PlainProc, [&](HWND dialog) {
       for (const ControlCase& c : cases) {
@@ -704,10 +709,10 @@ TEST_F(DialogTest, SpinStepsWithinItsRangeAndReportsEveryClick) {
     SCOPED_TRACE(testing::Message() << c.range << " " << c.start << " " << c.arrow);
     Messages.clear();
     OpenDialog(GotoDialogId, PlainProc, [&](HWND dialog) {
-      HWND spin = GetDlgItem(dialog, 1014);
+      HWND spin = GetDlgItem(dialog, IDC_GOTO_TICKET_SPIN);
       SendMessageW(spin, UDM_SETRANGE, 0, c.range);
       SendMessageW(spin, UDM_SETPOS, 0, c.start);
-      for (int i = 0; i < c.clicks; ++i) ClickArrow(dialog, 1014, c.arrow);
+      for (int i = 0; i < c.clicks; ++i) ClickArrow(dialog, IDC_GOTO_TICKET_SPIN, c.arrow);
       EXPECT_EQ(static_cast<short>(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0))), c.expected);
       const std::vector<Received> scrolls = MessagesOf(WM_VSCROLL);
       ASSERT_EQ(scrolls.size(), static_cast<std::size_t>(c.clicks));
@@ -730,12 +735,12 @@ struct CapacityCase {
 TEST_F(DialogTest, TextIsCopiedWithinTheCapacity) {
   const CapacityCase cases[] = {{10, "12345", 5}, {6, "12345", 5}, {5, "1234", 4}, {1, "", 0}};
   OpenDialog(GotoDialogId, PlainProc, [&](HWND dialog) {
-    SetDlgItemTextW(dialog, 204, u"12345");
+    SetDlgItemTextW(dialog, IDC_GOTO_TICKET, u"12345");
     for (const CapacityCase& c : cases) {
       SCOPED_TRACE(c.capacity);
       WCHAR buffer[16];
       std::fill(std::begin(buffer), std::end(buffer), u'#');
-      EXPECT_EQ(GetDlgItemTextW(dialog, 204, buffer, c.capacity), c.copied);
+      EXPECT_EQ(GetDlgItemTextW(dialog, IDC_GOTO_TICKET, buffer, c.capacity), c.copied);
       EXPECT_EQ(Utf8(buffer), c.expected);
       EXPECT_EQ(buffer[c.capacity], u'#');  // nothing written past the capacity
     }
@@ -760,44 +765,48 @@ TEST_F(DialogTest, DropDownListSelection) {
                                  {2, CB_ERR, CB_ERR},
                                  {1, 1, 1}};
   OpenDialog(SettingsDialogId, PlainProc, [&](HWND dialog) {
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_GETCURSEL, 0, 0), CB_ERR);  // empty
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a")),
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0), CB_ERR);  // empty
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
+                                  reinterpret_cast<LPARAM>(u"a")),
               0);
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"b")),
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
+                                  reinterpret_cast<LPARAM>(u"b")),
               1);
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCOUNT, 0, 0), 2);
     for (const SelectionCase& c : cases) {
       SCOPED_TRACE(static_cast<long long>(c.index));
-      EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_SETCURSEL, c.index, 0), c.returned);
-      EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_GETCURSEL, 0, 0), c.selected);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_SETCURSEL, c.index, 0), c.returned);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0), c.selected);
     }
-    EXPECT_EQ(Text(dialog, 1000), "b");
+    EXPECT_EQ(Text(dialog, IDC_RESOLUTION), "b");
     ClickItem(dialog, IDCANCEL);
   });
 }
 
 TEST_F(DialogTest, CheckBoxTicksOnClickAndKeepsItsTickWhenGreyed) {
   OpenDialog(SettingsDialogId, PlainProc, [](HWND dialog) {
-    ClickItem(dialog, 1018);
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1018, BM_GETSTATE, 0, 0) & 1, 1);
+    ClickItem(dialog, IDC_SHOW_COMMENTS_TRAINING);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_SHOW_COMMENTS_TRAINING, BM_GETSTATE, 0, 0) & 1, 1);
     const std::vector<Received> commands = MessagesOf(WM_COMMAND);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].w, MakeWParam(1018, 0));  // BN_CLICKED
-    EXPECT_EQ(reinterpret_cast<HWND>(commands[0].l), GetDlgItem(dialog, 1018));
-    EnableWindow(GetDlgItem(dialog, 1018), FALSE);
-    ClickItem(dialog, 1018);  // a greyed box takes no click
-    EXPECT_TRUE(Ticked(dialog, 1018));
-    EXPECT_FALSE(Enabled(dialog, 1018));
-    SendDlgItemMessageW(dialog, 1018, BM_SETCHECK, BST_UNCHECKED, 0);
-    EXPECT_FALSE(Ticked(dialog, 1018));
+    EXPECT_EQ(commands[0].w, MAKEWPARAM(IDC_SHOW_COMMENTS_TRAINING, BN_CLICKED));
+    EXPECT_EQ(reinterpret_cast<HWND>(commands[0].l),
+              GetDlgItem(dialog, IDC_SHOW_COMMENTS_TRAINING));
+    EnableWindow(GetDlgItem(dialog, IDC_SHOW_COMMENTS_TRAINING), FALSE);
+    ClickItem(dialog, IDC_SHOW_COMMENTS_TRAINING);  // a greyed box takes no click
+    EXPECT_TRUE(Ticked(dialog, IDC_SHOW_COMMENTS_TRAINING));
+    EXPECT_FALSE(Enabled(dialog, IDC_SHOW_COMMENTS_TRAINING));
+    SendDlgItemMessageW(dialog, IDC_SHOW_COMMENTS_TRAINING, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_FALSE(Ticked(dialog, IDC_SHOW_COMMENTS_TRAINING));
     EXPECT_EQ(MessagesOf(WM_COMMAND).size(), 1u);  // setting the tick sends nothing
     ClickItem(dialog, IDCANCEL);
   });
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButton) {
-  const INT_PTR result = OpenDialog(
-      GotoDialogId, PlainProc, [](HWND dialog) { Key(WidgetOf(dialog, 204), Qt::Key_Return); });
+  const INT_PTR result = OpenDialog(GotoDialogId, PlainProc, [](HWND dialog) {
+    Key(WidgetOf(dialog, IDC_GOTO_TICKET), Qt::Key_Return);
+  });
   EXPECT_EQ(result, IDOK);
 }
 
@@ -809,13 +818,13 @@ TEST_F(DialogTest, CommentShowsReadOnlyTextAfterItsPause) {
   ActInside([&](HWND dialog) {
     shown = true;
     EXPECT_EQ(Device().sleeps, std::vector<DWORD>{300});  // the pause came first
-    EXPECT_EQ(Text(dialog, 204), text.toStdString());
-    auto* edit = As<QPlainTextEdit>(dialog, 204);
+    EXPECT_EQ(Text(dialog, IDC_MESSAGE_TEXT), text.toStdString());
+    auto* edit = As<QPlainTextEdit>(dialog, IDC_MESSAGE_TEXT);
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
     Key(edit, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     Key(edit, Qt::Key_Backspace);
-    EXPECT_EQ(Text(dialog, 204), text.toStdString());  // the user cannot change it
+    EXPECT_EQ(Text(dialog, IDC_MESSAGE_TEXT), text.toStdString());  // the user cannot change it
     PressCaptionOk(dialog);
   });
   ShowComment(Cp1251(text).c_str());
@@ -825,7 +834,7 @@ TEST_F(DialogTest, CommentShowsReadOnlyTextAfterItsPause) {
 
 TEST_F(DialogTest, EmptyCommentShowsAnEmptyBox) {
   ActInside([](HWND dialog) {
-    EXPECT_EQ(Text(dialog, 204), "");
+    EXPECT_EQ(Text(dialog, IDC_MESSAGE_TEXT), "");
     ClickItem(dialog, IDOK);
   });
   ShowComment("");
@@ -845,7 +854,7 @@ TEST_F(DialogTest, LongCommentScrolls) {
     for (int i = 0; i < c.lines; ++i)
       text += Cp1251(QStringLiteral("Строка ")) + std::to_string(i) + "\r\n";
     ActInside([&](HWND dialog) {
-      auto* edit = As<QPlainTextEdit>(dialog, 204);
+      auto* edit = As<QPlainTextEdit>(dialog, IDC_MESSAGE_TEXT);
       ASSERT_NE(edit, nullptr);
       QCoreApplication::processEvents();
       EXPECT_EQ(edit->verticalScrollBar()->isVisible(), c.scrollBar);
@@ -887,12 +896,12 @@ TEST_F(DialogTest, CommentEndsAlikeByOkAndByCloseRequest) {
 
 TEST_F(DialogTest, AboutShowsTheVersionAndCreditsNotes) {
   const INT_PTR result = OpenDialog(AboutDialogId, AboutDialogProc, [](HWND dialog) {
-    const std::string version = Text(dialog, 0xFFFF);
+    const std::string version = Text(dialog, IDC_STATIC);
     for (const char* part : {"Marvik", "2006", "2.8", "README"}) {
       EXPECT_NE(version.find(part), std::string::npos) << part;
     }
-    EXPECT_NE(Text(dialog, 204).find("проект Marvik"), std::string::npos);
-    auto* edit = As<QPlainTextEdit>(dialog, 204);
+    EXPECT_NE(Text(dialog, IDC_MESSAGE_TEXT).find("проект Marvik"), std::string::npos);
+    auto* edit = As<QPlainTextEdit>(dialog, IDC_MESSAGE_TEXT);
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_EQ(dialog->widget->geometry(), MainWindow->widget->window()->geometry());
@@ -924,9 +933,9 @@ struct RelayoutCase {
 
 TEST_F(DialogTest, SizeChangePutsEveryControlBackAtItsTemplatePlace) {
   const RelayoutCase cases[] = {
-      {AboutDialogId, AboutDialogProc, true, 204, 0xFFFF},
-      {CommentDialogId, CommentDialogProc, true, 204, IDOK},
-      {GotoDialogId, GotoQuestionDialogProc, false, 204, 1001},
+      {AboutDialogId, AboutDialogProc, true, IDC_MESSAGE_TEXT, IDC_STATIC},
+      {CommentDialogId, CommentDialogProc, true, IDC_MESSAGE_TEXT, IDOK},
+      {GotoDialogId, GotoQuestionDialogProc, false, IDC_GOTO_TICKET, IDC_GOTO_TICKET_LABEL},
   };
   Settings.nToBilet = 3;
   Settings.nToVopr = 4;
@@ -953,9 +962,9 @@ TEST_F(DialogTest, SizeChangePutsEveryControlBackAtItsTemplatePlace) {
 
 TEST_F(DialogTest, TurningToTheHighResolutionScreenLaysOutAtTwiceTheSize) {
   OpenDialog(CommentDialogId, CommentDialogProc, [](HWND dialog) {
-    EXPECT_EQ(WidgetOf(dialog, 204)->geometry(), PxRect(7, 7, 144, 136, 1));
+    EXPECT_EQ(WidgetOf(dialog, IDC_MESSAGE_TEXT)->geometry(), PxRect(7, 7, 144, 136, 1));
     SizeOwner(480, 560);
-    EXPECT_EQ(WidgetOf(dialog, 204)->geometry(), PxRect(7, 7, 144, 136, 2));
+    EXPECT_EQ(WidgetOf(dialog, IDC_MESSAGE_TEXT)->geometry(), PxRect(7, 7, 144, 136, 2));
     EXPECT_EQ(WidgetOf(dialog, IDOK)->geometry(), PxRect(63, 146, 27, 14, 2));
     ClickItem(dialog, IDOK);
   });
@@ -1053,21 +1062,31 @@ TEST_F(DialogTest, RelayoutWalksEveryTemplateEntry) {
 
 // ---- Settings dialog ----------------------------------------------------------------
 
-constexpr int CheckBoxIds[] = {1018, 1020, 1021, 1019, 1002, 1003, 1005};
+constexpr int CheckBoxIds[] = {IDC_SHOW_COMMENTS_TRAINING,
+                               IDC_SHOW_COMMENTS_EXAM,
+                               IDC_SEQUENTIAL,
+                               IDC_START_TICKET_BOX,
+                               IDC_GO_TO_NEXT,
+                               IDC_ONLY_IF_RIGHT,
+                               IDC_SHUFFLE};
 
 TEST_F(DialogTest, SettingsFreshLook) {
   OpenDialog(SettingsDialogId, SettingsDialogProc, [](HWND dialog) {
     for (int id : CheckBoxIds) EXPECT_FALSE(Ticked(dialog, id)) << id;
-    for (int id : {1019, 1017, 1004, 1016, 1003}) EXPECT_FALSE(Enabled(dialog, id)) << id;
-    for (int id : {1018, 1020, 1021, 1002, 1005, 1014, 1024, 204, 205, 1000}) {
+    for (int id : {IDC_START_TICKET_BOX, IDC_START_TICKET_SPIN, IDC_START_TICKET,
+                   IDC_START_TICKET_UNIT, IDC_ONLY_IF_RIGHT})
+      EXPECT_FALSE(Enabled(dialog, id)) << id;
+    for (int id : {IDC_SHOW_COMMENTS_TRAINING, IDC_SHOW_COMMENTS_EXAM, IDC_SEQUENTIAL,
+                   IDC_GO_TO_NEXT, IDC_SHUFFLE, IDC_EXAM_MINUTES_SPIN, IDC_TEXT_SIZE_SPIN,
+                   IDC_EXAM_MINUTES, IDC_TEXT_SIZE, IDC_RESOLUTION}) {
       EXPECT_TRUE(Enabled(dialog, id)) << id;
     }
-    EXPECT_EQ(Text(dialog, 204), "2");
-    EXPECT_EQ(Text(dialog, 205), "5");
-    EXPECT_EQ(Text(dialog, 1004), "1");
-    EXPECT_EQ(Text(dialog, 1000), "240x320");
-    EXPECT_EQ(SendDlgItemMessageW(dialog, 1000, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_TRUE(As<QLineEdit>(dialog, 204)->isReadOnly());
+    EXPECT_EQ(Text(dialog, IDC_EXAM_MINUTES), "2");
+    EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), "5");
+    EXPECT_EQ(Text(dialog, IDC_START_TICKET), "1");
+    EXPECT_EQ(Text(dialog, IDC_RESOLUTION), "240x320");
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(As<QLineEdit>(dialog, IDC_EXAM_MINUTES)->isReadOnly());
     EXPECT_EQ(dialog->widget->geometry(), MainWindow->widget->window()->geometry());
     ClickItem(dialog, IDCANCEL);
   });
@@ -1093,10 +1112,10 @@ TEST_F(DialogTest, SettingsShowStoredValuesAtTheNearerEndOfTheirRange) {
     Settings.nText = c.nText;
     Settings.nVGA = c.nVGA;
     OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
-      EXPECT_EQ(Text(dialog, 204), c.duration);
-      EXPECT_EQ(Text(dialog, 1004), c.ticket);
-      EXPECT_EQ(Text(dialog, 205), c.font);
-      EXPECT_EQ(Text(dialog, 1000), c.resolution);
+      EXPECT_EQ(Text(dialog, IDC_EXAM_MINUTES), c.duration);
+      EXPECT_EQ(Text(dialog, IDC_START_TICKET), c.ticket);
+      EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), c.font);
+      EXPECT_EQ(Text(dialog, IDC_RESOLUTION), c.resolution);
       ClickItem(dialog, IDCANCEL);
     });
     EXPECT_EQ(Settings.time_max, c.time_max);  // Cancel stores nothing
@@ -1111,27 +1130,28 @@ struct ChainStep {
 
 TEST_F(DialogTest, SettingsEnablingChainAndItsUndoKeepTheTick) {
   const ChainStep steps[] = {
-      {1021, false, true, false, true},   // sequential: "Начиная с" comes alive
-      {1019, true, true, true, true},     // and the start ticket with it
-      {1021, false, false, true, false},  // sequential off: all four grey, tick kept
-      {1021, true, true, true, true},     // back on: the kept tick enables them again
+      {IDC_SEQUENTIAL, false, true, false, true},  // sequential: "Начиная с" comes alive
+      {IDC_START_TICKET_BOX, true, true, true, true},  // and the start ticket with it
+      {IDC_SEQUENTIAL, false, false, true, false},     // sequential off: all four grey, tick kept
+      {IDC_SEQUENTIAL, true, true, true, true},        // back on: the kept tick enables them again
   };
   OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
     for (const ChainStep& s : steps) {
       SCOPED_TRACE(s.click);
       ClickItem(dialog, s.click);
-      EXPECT_EQ(Enabled(dialog, 1019), s.startBox);
-      for (int id : {1017, 1004, 1016}) EXPECT_EQ(Enabled(dialog, id), s.startTicket) << id;
-      EXPECT_EQ(Ticked(dialog, 1021), s.sequentialTicked);
-      EXPECT_EQ(Ticked(dialog, 1019), s.startTicked);
+      EXPECT_EQ(Enabled(dialog, IDC_START_TICKET_BOX), s.startBox);
+      for (int id : {IDC_START_TICKET_SPIN, IDC_START_TICKET, IDC_START_TICKET_UNIT})
+        EXPECT_EQ(Enabled(dialog, id), s.startTicket) << id;
+      EXPECT_EQ(Ticked(dialog, IDC_SEQUENTIAL), s.sequentialTicked);
+      EXPECT_EQ(Ticked(dialog, IDC_START_TICKET_BOX), s.startTicked);
       EXPECT_EQ(Settings.nSerialB, s.sequentialTicked ? 1 : 0);  // written at the click
       EXPECT_EQ(Settings.nBeg, s.startTicked ? 1 : 0);
     }
-    ClickItem(dialog, 1002);
-    EXPECT_TRUE(Enabled(dialog, 1003));
+    ClickItem(dialog, IDC_GO_TO_NEXT);
+    EXPECT_TRUE(Enabled(dialog, IDC_ONLY_IF_RIGHT));
     EXPECT_EQ(Settings.nGoToNext, 1);
-    ClickItem(dialog, 1002);
-    EXPECT_FALSE(Enabled(dialog, 1003));
+    ClickItem(dialog, IDC_GO_TO_NEXT);
+    EXPECT_FALSE(Enabled(dialog, IDC_ONLY_IF_RIGHT));
     EXPECT_EQ(Settings.nGoToNext, 0);
     ClickItem(dialog, IDOK);
   });
@@ -1144,9 +1164,9 @@ TEST_F(DialogTest, SettingsCancelAndCloseKeepTheImmediateWrites) {
     Settings.nShuffle = 0;
     Settings.time_max = 0;
     const INT_PTR result = OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
-      ClickItem(dialog, 1021);
-      ClickItem(dialog, 1005);
-      ClickArrow(dialog, 1014, "up");
+      ClickItem(dialog, IDC_SEQUENTIAL);
+      ClickItem(dialog, IDC_SHUFFLE);
+      ClickArrow(dialog, IDC_EXAM_MINUTES_SPIN, "up");
       if (ending == Ending::CancelButton) {
         ClickItem(dialog, IDCANCEL);
       } else {
@@ -1170,10 +1190,12 @@ struct SpinRunCase {
 
 TEST_F(DialogTest, SettingsSpinsCountAndStopAtTheirEnds) {
   const SpinRunCase cases[] = {
-      {1014, 204, "up", 30, "3", "25"},  // 2, 3, ... 25 and no further
-      {1014, 204, "down", 3, "2", "2"},  // stops at 2
-      {1017, 1004, "up", 45, "2", "40"}, {1024, 205, "up", 30, "6", "30"},
-      {1024, 205, "down", 1, "5", "5"},
+      {IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, "up", 30, "3",
+       "25"},  // 2, 3, ... 25 and no further
+      {IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, "down", 3, "2", "2"},  // stops at 2
+      {IDC_START_TICKET_SPIN, IDC_START_TICKET, "up", 45, "2", "40"},
+      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "up", 30, "6", "30"},
+      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "down", 1, "5", "5"},
   };
   for (const SpinRunCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.spin << " " << c.arrow);
@@ -1195,9 +1217,9 @@ TEST_F(DialogTest, SettingsSpinsCountAndStopAtTheirEnds) {
       }
       ClickItem(dialog, IDOK);
     });
-    EXPECT_EQ(std::to_string(c.spin == 1014   ? Settings.time_max
-                             : c.spin == 1017 ? Settings.nBiletBeg
-                                              : Settings.nText),
+    EXPECT_EQ(std::to_string(c.spin == IDC_EXAM_MINUTES_SPIN   ? Settings.time_max
+                             : c.spin == IDC_START_TICKET_SPIN ? Settings.nBiletBeg
+                                                               : Settings.nText),
               c.last);
   }
 }
@@ -1218,7 +1240,9 @@ TEST_F(DialogTest, SettingsOkWithNothingChangedStoresTheShownValues) {
 
 TEST_F(DialogTest, SettingsOkStoresEveryTickedBox) {
   OpenDialog(SettingsDialogId, SettingsDialogProc, [](HWND dialog) {
-    for (int id : {1018, 1020, 1021, 1019, 1002, 1003, 1005}) ClickItem(dialog, id);
+    for (int id : {IDC_SHOW_COMMENTS_TRAINING, IDC_SHOW_COMMENTS_EXAM, IDC_SEQUENTIAL,
+                   IDC_START_TICKET_BOX, IDC_GO_TO_NEXT, IDC_ONLY_IF_RIGHT, IDC_SHUFFLE})
+      ClickItem(dialog, id);
     ClickItem(dialog, IDOK);
   });
   for (std::int32_t value :
@@ -1247,7 +1271,7 @@ TEST_F(DialogTest, SettingsResolutionSetsTheDisplayScale) {
     Settings.nVGA = c.stored;
     Settings.DisplayScale = {c.stored == 1 ? 2 : 1, c.stored == 1 ? 2 : 1};
     OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
-      if (c.choose >= 0) As<QComboBox>(dialog, 1000)->setCurrentIndex(c.choose);
+      if (c.choose >= 0) As<QComboBox>(dialog, IDC_RESOLUTION)->setCurrentIndex(c.choose);
       ClickItem(dialog, IDOK);
     });
     EXPECT_EQ(Settings.nVGA, c.nVGA);
@@ -1259,9 +1283,9 @@ TEST_F(DialogTest, SettingsResolutionSetsTheDisplayScale) {
 TEST_F(DialogTest, SettingsWriteNothingToTheRegistry) {
   const std::string before = FileBytes(RegistryFile());
   OpenDialog(SettingsDialogId, SettingsDialogProc, [](HWND dialog) {
-    ClickItem(dialog, 1021);
-    ClickItem(dialog, 1005);
-    ClickArrow(dialog, 1014, "up");
+    ClickItem(dialog, IDC_SEQUENTIAL);
+    ClickItem(dialog, IDC_SHUFFLE);
+    ClickArrow(dialog, IDC_EXAM_MINUTES_SPIN, "up");
     ClickItem(dialog, IDOK);
   });
   EXPECT_EQ(Settings.nShuffle, 1);
@@ -1302,10 +1326,14 @@ struct ArrowCase {
 
 TEST_F(GotoTest, OpensAtThePositionAndSpinsByOne) {
   const ArrowCase cases[] = {
-      {12, 7, 1014, 204, "up", "13"},   {12, 7, 1014, 204, "down", "11"},
-      {12, 7, 1017, 1004, "up", "8"},   {12, 7, 1017, 1004, "down", "6"},
-      {40, 7, 1014, 204, "up", "40"},   {1, 7, 1014, 204, "down", "1"},
-      {12, 1, 1017, 1004, "down", "1"}, {12, 20, 1017, 1004, "up", "20"},
+      {12, 7, IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, "up", "13"},
+      {12, 7, IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, "down", "11"},
+      {12, 7, IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, "up", "8"},
+      {12, 7, IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, "down", "6"},
+      {40, 7, IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, "up", "40"},
+      {1, 7, IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, "down", "1"},
+      {12, 1, IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, "down", "1"},
+      {12, 20, IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, "up", "20"},
   };
   for (const ArrowCase& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -1313,8 +1341,8 @@ TEST_F(GotoTest, OpensAtThePositionAndSpinsByOne) {
     Settings.nToBilet = c.ticket;
     Settings.nToVopr = c.question;
     OpenDialog(GotoDialogId, GotoQuestionDialogProc, [&](HWND dialog) {
-      EXPECT_EQ(Text(dialog, 204), std::to_string(c.ticket));
-      EXPECT_EQ(Text(dialog, 1004), std::to_string(c.question));
+      EXPECT_EQ(Text(dialog, IDC_GOTO_TICKET), std::to_string(c.ticket));
+      EXPECT_EQ(Text(dialog, IDC_GOTO_QUESTION), std::to_string(c.question));
       ClickArrow(dialog, c.spin, c.arrow);
       EXPECT_EQ(Text(dialog, c.edit), c.shown);
       ClickItem(dialog, IDCANCEL);
@@ -1339,9 +1367,9 @@ TEST_F(GotoTest, TypedNumbersAreClampedAndLoaded) {
     content_.WriteQuestion(c.expectedTicket, c.expectedQuestion,
                            {Cp1251(QStringLiteral("Вопрос")), "1", "2"});
     const INT_PTR result = OpenDialog(GotoDialogId, GotoQuestionDialogProc, [&](HWND dialog) {
-      TypeInto(dialog, 204, QString::fromUtf8(c.ticket));
-      TypeInto(dialog, 1004, QString::fromUtf8(c.question));
-      EXPECT_EQ(Text(dialog, 204), c.ticket);
+      TypeInto(dialog, IDC_GOTO_TICKET, QString::fromUtf8(c.ticket));
+      TypeInto(dialog, IDC_GOTO_QUESTION, QString::fromUtf8(c.question));
+      EXPECT_EQ(Text(dialog, IDC_GOTO_TICKET), c.ticket);
       ClickItem(dialog, IDOK);
     });
     EXPECT_EQ(result, IDOK);
@@ -1357,10 +1385,10 @@ TEST_F(GotoTest, TypedNumbersAreClampedAndLoaded) {
 
 TEST_F(GotoTest, SpinClickReplacesTypedText) {
   OpenDialog(GotoDialogId, GotoQuestionDialogProc, [](HWND dialog) {
-    TypeInto(dialog, 204, QStringLiteral("30"));
-    EXPECT_EQ(Text(dialog, 204), "30");
-    ClickArrow(dialog, 1014, "up");
-    EXPECT_EQ(Text(dialog, 204), "13");  // typing did not move the spin
+    TypeInto(dialog, IDC_GOTO_TICKET, QStringLiteral("30"));
+    EXPECT_EQ(Text(dialog, IDC_GOTO_TICKET), "30");
+    ClickArrow(dialog, IDC_GOTO_TICKET_SPIN, "up");
+    EXPECT_EQ(Text(dialog, IDC_GOTO_TICKET), "13");  // typing did not move the spin
     ClickItem(dialog, IDCANCEL);
   });
 }
@@ -1368,9 +1396,9 @@ TEST_F(GotoTest, SpinClickReplacesTypedText) {
 TEST_F(GotoTest, EnterAcceptsWhatWasTyped) {
   content_.WriteQuestion(5, 9, {"q", "a", "b"});
   OpenDialog(GotoDialogId, GotoQuestionDialogProc, [](HWND dialog) {
-    TypeInto(dialog, 204, QStringLiteral("5"));
-    TypeInto(dialog, 1004, QStringLiteral("9"));
-    Key(WidgetOf(dialog, 1004), Qt::Key_Return);
+    TypeInto(dialog, IDC_GOTO_TICKET, QStringLiteral("5"));
+    TypeInto(dialog, IDC_GOTO_QUESTION, QStringLiteral("9"));
+    Key(WidgetOf(dialog, IDC_GOTO_QUESTION), Qt::Key_Return);
   });
   EXPECT_EQ(StudyState.CurrentTicket, 5);
   EXPECT_EQ(StudyState.CurrentQuestion, 9);
@@ -1381,8 +1409,8 @@ TEST_F(GotoTest, CancelAndCloseChangeNothing) {
   for (Ending ending : {Ending::CancelButton, Ending::CloseRequest, Ending::Escape}) {
     SCOPED_TRACE(static_cast<int>(ending));
     const INT_PTR result = OpenDialog(GotoDialogId, GotoQuestionDialogProc, [&](HWND dialog) {
-      TypeInto(dialog, 204, QStringLiteral("30"));
-      ClickArrow(dialog, 1017, "up");
+      TypeInto(dialog, IDC_GOTO_TICKET, QStringLiteral("30"));
+      ClickArrow(dialog, IDC_GOTO_QUESTION_SPIN, "up");
       if (ending == Ending::CancelButton) {
         ClickItem(dialog, IDCANCEL);
       } else if (ending == Ending::CloseRequest) {
@@ -1403,7 +1431,7 @@ TEST_F(GotoTest, CancelAndCloseChangeNothing) {
 TEST_F(GotoTest, MissingQuestionFileClosesTheProgramAndEndsTheDialog) {
   Device().answerMessageBox = [](const MessageBoxRecord&) { return IDOK; };
   const INT_PTR result = OpenDialog(GotoDialogId, GotoQuestionDialogProc, [](HWND dialog) {
-    TypeInto(dialog, 204, QStringLiteral("33"));
+    TypeInto(dialog, IDC_GOTO_TICKET, QStringLiteral("33"));
     ClickItem(dialog, IDOK);
   });
   EXPECT_NE(result, -100);  // the dialog ended by itself

@@ -23,51 +23,6 @@
 
 namespace {
 
-constexpr WORD BN_CLICKED = 0;
-constexpr UINT SWP_NOSIZE = 0x1;
-constexpr UINT SWP_NOMOVE = 0x2;
-
-constexpr WPARAM MakeWParam(WORD low, WORD high) {
-  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
-}
-
-// ---- Template reading -------------------------------------------------------
-
-class TemplateReader {
- public:
-  explicit TemplateReader(const BYTE* base) : base_(base) {}
-
-  WORD Word() {
-    const WORD w = static_cast<WORD>(base_[pos_] | (base_[pos_ + 1] << 8));
-    pos_ += 2;
-    return w;
-  }
-  DWORD Dword() {
-    const DWORD low = Word();
-    return low | (static_cast<DWORD>(Word()) << 16);
-  }
-  short Short() { return static_cast<short>(Word()); }
-  void AlignDword() { pos_ = (pos_ + 3) & ~static_cast<std::size_t>(3); }
-  void Skip(std::size_t bytes) { pos_ += bytes; }
-
-  // A variable field: 0xFFFF and a number, 0 for empty, or a terminated string.
-  bool Variable(WORD* number, std::u16string* text) {
-    text->clear();
-    *number = 0;
-    const WORD first = Word();
-    if (first == 0xFFFF) {
-      *number = Word();
-      return true;
-    }
-    for (WORD c = first; c != 0; c = Word()) text->push_back(static_cast<char16_t>(c));
-    return false;
-  }
-
- private:
-  const BYTE* base_;
-  std::size_t pos_ = 0;
-};
-
 // ---- The dialog window ------------------------------------------------------
 
 // What the call that runs a dialog keeps, so that it outlives the widget if the
@@ -149,7 +104,7 @@ class EmptyMenuBar : public QWidget {
 
 class DialogWidget : public QDialog {
  public:
-  DialogWidget(QWidget* ownerWindow, HWND owner, const DialogTemplateInfo& info, DLGPROC proc,
+  DialogWidget(QWidget* ownerWindow, HWND owner, const DialogTemplateHeader& info, DLGPROC proc,
                DialogRun* run)
       : QDialog(ownerWindow, Qt::Dialog | Qt::FramelessWindowHint),
         owner_(owner),
@@ -173,7 +128,7 @@ class DialogWidget : public QDialog {
     strip_->setVisible((style_ & WS_CAPTION) == WS_CAPTION);
     strip_->OkButton()->setVisible(exStyle_ & WS_EX_CAPTIONOKBTN);
     QObject::connect(strip_->OkButton(), &QPushButton::clicked, this, [this] {
-      if (window_) SendMessageW(window_, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      if (window_) SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     client_ = new QFrame(this);
     client_->setObjectName(QStringLiteral("client"));
@@ -246,7 +201,7 @@ class DialogWidget : public QDialog {
       case WM_CLOSE: {
         HWND cancel = GetDlgItem(window_, IDCANCEL);
         if (!cancel || !cancel->widget || cancel->widget->isEnabled()) {
-          PostMessageW(window_, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
+          PostMessageW(window_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                        reinterpret_cast<LPARAM>(cancel));
         }
         return 0;
@@ -419,7 +374,7 @@ class DialogWidget : public QDialog {
     if (chosen) {
       chosen->click();
     } else {
-      SendMessageW(window_, WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
   }
 
@@ -463,61 +418,20 @@ void Retire(std::unique_ptr<WindowObject> window) {
 
 }  // namespace
 
-bool ParseDialogTemplate(const void* data, DialogTemplateInfo* out) {
-  if (!data || !out) return false;
-  TemplateReader in(static_cast<const BYTE*>(data));
-  DialogTemplateInfo info;
-  info.style = in.Dword();
-  if (info.style == 0xFFFF0001) return false;  // the extended layout is not used here
-  info.exStyle = in.Dword();
-  const WORD count = in.Word();
-  info.x = in.Short();
-  info.y = in.Short();
-  info.cx = in.Short();
-  info.cy = in.Short();
-  WORD number = 0;
-  std::u16string text;
-  in.Variable(&number, &text);  // menu
-  in.Variable(&number, &text);  // window class
-  in.Variable(&number, &info.caption);
-  if (info.style & DS_SETFONT) {
-    info.pointSize = in.Word();
-    in.Variable(&number, &info.face);
-  }
-  for (WORD i = 0; i < count; ++i) {
-    in.AlignDword();
-    DialogItemTemplate item;
-    item.style = in.Dword();
-    item.exStyle = in.Dword();
-    item.x = in.Short();
-    item.y = in.Short();
-    item.cx = in.Short();
-    item.cy = in.Short();
-    item.id = in.Word();
-    if (!in.Variable(&item.classNumber, &item.className)) item.classNumber = 0;
-    item.titleIsId = in.Variable(&item.titleId, &item.title);
-    const WORD extra = in.Word();  // creation data, its length counted from this word
-    if (extra > 2) in.Skip(extra - 2);
-    info.items.push_back(std::move(item));
-  }
-  *out = std::move(info);
-  return true;
-}
-
 INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM param) {
-  DialogTemplateInfo info;
-  if (!ParseDialogTemplate(dialogTemplate, &info)) return -1;
+  DialogTemplate info;
+  if (!ReadDialogTemplate(dialogTemplate, &info)) return -1;
   EnsureApplication();
 
   QWidget* ownerWindow = (owner && owner->widget) ? owner->widget->window() : nullptr;
   DialogRun run;
-  QPointer<DialogWidget> dialog = new DialogWidget(ownerWindow, owner, info, proc, &run);
+  QPointer<DialogWidget> dialog = new DialogWidget(ownerWindow, owner, info.header, proc, &run);
 
   auto window = std::make_unique<WindowObject>();
   window->kind = WindowObject::Kind::Dialog;
   window->parent = owner;
-  window->style = info.style;
+  window->style = info.header.style;
   window->className = u"Dialog";
   window->widget = dialog.data();
   HWND hwnd = window.get();
@@ -530,14 +444,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owne
 
   std::vector<std::unique_ptr<WindowObject>> controls;
   bool created = true;
-  for (const DialogItemTemplate& item : info.items) {
+  for (const DialogTemplateItem& item : info.items) {
     std::unique_ptr<WindowObject> control = CreateDialogControl(hwnd, dialog->Client(), item);
     if (!control) {
       created = false;  // a class the runtime does not provide: the dialog fails
       break;
     }
     StyleDialogControl(control.get(), dialog->Scale());
-    RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
+    RECT rect = item.Rect();
     MapDialogRect(hwnd, &rect);
     PlaceDialogControl(control.get(),
                        QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));

@@ -28,37 +28,10 @@
 
 namespace {
 
-// Notification codes in the high word of WM_COMMAND.
-constexpr WORD BN_CLICKED = 0;
-constexpr WORD EN_CHANGE = 0x0300;
-constexpr WORD CBN_SELCHANGE = 1;
-constexpr WORD LBN_SELCHANGE = 1;
-
-// Button state bits beyond the tick.
-constexpr LRESULT BST_PUSHED = 0x4;
-constexpr LRESULT BST_FOCUS = 0x8;
-
-// List box messages the runtime answers besides those the program uses.
-constexpr UINT LB_ADDSTRING = 0x0180;
-constexpr UINT LB_GETCOUNT = 0x018B;
-
-// Button types (low four bits of the style) and static types (low five bits).
-constexpr DWORD BS_CHECKBOX = 0x2;
-constexpr DWORD SS_RIGHT = 0x2;
-constexpr DWORD SS_SIMPLE = 0xB;
-constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
-constexpr DWORD SS_TYPEMASK = 0x1F;
-constexpr DWORD ES_RIGHT = 0x2;
-constexpr DWORD CBS_TYPEMASK = 0x3;
-
-constexpr WPARAM MakeWParam(WORD low, WORD high) {
-  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
-}
-
 // Tells the control's dialog what happened, as a WM_COMMAND from the control.
 void Notify(HWND control, WORD code) {
   if (control && control->parent) {
-    SendMessageW(control->parent, WM_COMMAND, MakeWParam(static_cast<WORD>(control->id), code),
+    SendMessageW(control->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(control->id), code),
                  reinterpret_cast<LPARAM>(control));
   }
 }
@@ -270,7 +243,7 @@ class UpDownControl : public QWidget {
     position_ = Clamped(position_);
     if (window_ && window_->parent) {
       SendMessageW(window_->parent, WM_VSCROLL,
-                   MakeWParam(SB_THUMBPOSITION, static_cast<WORD>(position_)),
+                   MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(position_)),
                    reinterpret_cast<LPARAM>(window_));
     }
   }
@@ -292,10 +265,10 @@ Qt::FocusPolicy FocusFor(DWORD style) {
 
 // ---- Buttons ----------------------------------------------------------------
 
-QWidget* MakeButton(HWND window, QWidget* client, const DialogItemTemplate& item,
+QWidget* MakeButton(HWND window, QWidget* client, const DialogTemplateItem& item,
                     Handler* handler) {
   const DWORD type = item.style & BS_TYPEMASK;
-  const QString text = ToQString(item.title);
+  const QString text = ToQString(item.title.text);
   if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
     auto* button = new QPushButton(text, client);
     button->setAutoDefault(false);  // Enter is the dialog's: it presses the default button
@@ -353,7 +326,7 @@ QWidget* MakeButton(HWND window, QWidget* client, const DialogItemTemplate& item
 
 // ---- Edits ------------------------------------------------------------------
 
-QWidget* MakeEdit(HWND window, QWidget* client, const DialogItemTemplate& item, Handler* handler) {
+QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item, Handler* handler) {
   const DWORD style = item.style;
   const bool framed = (style & WS_BORDER) || (item.exStyle & WS_EX_CLIENTEDGE);
   if (!(style & ES_MULTILINE)) {
@@ -365,7 +338,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogItemTemplate& item, 
     } else if (style & ES_RIGHT) {
       edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    edit->setText(ToQString(item.title));
+    edit->setText(ToQString(item.title.text));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [window] { Notify(window, EN_CHANGE); });
     QPointer<QLineEdit> guard(edit);
     *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
@@ -397,7 +370,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogItemTemplate& item, 
     option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignRight);
     edit->document()->setDefaultTextOption(option);
   }
-  edit->setPlainText(ToDisplayLines(ToQString(item.title)));
+  edit->setPlainText(ToDisplayLines(ToQString(item.title.text)));
   QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [window, edit] {
     if (!edit->property("settingText").toBool()) Notify(window, EN_CHANGE);
   });
@@ -421,7 +394,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogItemTemplate& item, 
 
 // ---- Statics ----------------------------------------------------------------
 
-QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* handler) {
+QWidget* MakeStatic(QWidget* client, const DialogTemplateItem& item, Handler* handler) {
   const DWORD type = item.style & SS_TYPEMASK;
   auto* label = new QLabel(client);
   label->setTextFormat(Qt::PlainText);
@@ -438,7 +411,8 @@ QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* ha
   }
   const bool prefix = !(item.style & SS_NOPREFIX);
   // What the program set is kept as set; the label shows it as the device would.
-  auto text = std::make_shared<QString>(item.titleIsId ? QString() : ToQString(item.title));
+  auto text =
+      std::make_shared<QString>(item.title.isNumber ? QString() : ToQString(item.title.text));
   auto show = [label, text, prefix, textual] {
     if (!textual) return;
     const QString lines = ToDisplayLines(*text);
@@ -453,12 +427,12 @@ QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* ha
     const QImage image = ImageOfGdiObject(kind == IMAGE_ICON ? images->second : images->first);
     label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
   };
-  if (item.titleIsId && (type == SS_ICON || type == SS_BITMAP)) {
+  if (item.title.isNumber && (type == SS_ICON || type == SS_BITMAP)) {
     // The image named by the template, from the program's resources.
     if (type == SS_ICON) {
-      images->second = LoadIconW(GetProgramInstance(), item.titleId);
+      images->second = LoadIconW(GetProgramInstance(), item.title.number);
     } else {
-      images->first = LoadBitmapW(GetProgramInstance(), item.titleId);
+      images->first = LoadBitmapW(GetProgramInstance(), item.title.number);
     }
     showImage(shownKind);
   }
@@ -494,7 +468,7 @@ QWidget* MakeStatic(QWidget* client, const DialogItemTemplate& item, Handler* ha
 
 int ListIndex(WPARAM w) { return static_cast<int>(static_cast<std::int32_t>(w)); }
 
-QWidget* MakeComboBox(HWND window, QWidget* client, const DialogItemTemplate& item,
+QWidget* MakeComboBox(HWND window, QWidget* client, const DialogTemplateItem& item,
                       Handler* handler) {
   auto* combo = new QComboBox(client);
   combo->setEditable((item.style & CBS_TYPEMASK) != CBS_DROPDOWNLIST);
@@ -582,8 +556,8 @@ bool SameClass(const std::u16string& a, const char16_t* b) {
 }
 
 // The predefined class a control belongs to, from its number or its name.
-WORD ClassNumberOf(const DialogItemTemplate& item) {
-  if (item.classNumber) return item.classNumber;
+WORD ClassNumberOf(const DialogTemplateItem& item) {
+  if (item.windowClass.isNumber) return item.windowClass.number;
   static const struct {
     const char16_t* name;
     WORD number;
@@ -591,7 +565,7 @@ WORD ClassNumberOf(const DialogItemTemplate& item) {
                {u"static", DLGCLASS_STATIC},       {u"listbox", DLGCLASS_LISTBOX},
                {u"scrollbar", DLGCLASS_SCROLLBAR}, {u"combobox", DLGCLASS_COMBOBOX}};
   for (const auto& entry : names) {
-    if (SameClass(item.className, entry.name)) return entry.number;
+    if (SameClass(item.windowClass.text, entry.name)) return entry.number;
   }
   return 0;
 }
@@ -615,7 +589,7 @@ LRESULT CopyTextOut(const QString& text, WPARAM capacity, LPARAM buffer) {
 }
 
 std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
-                                                  const DialogItemTemplate& item) {
+                                                  const DialogTemplateItem& item) {
   auto window = std::make_unique<WindowObject>();
   window->kind = WindowObject::Kind::Control;
   window->parent = dialog;
@@ -649,7 +623,7 @@ std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
       widget = MakeListBox(hwnd, client, &handler);
       break;
     default:
-      if (number == 0 && SameClass(item.className, u"msctls_updown32")) {
+      if (!item.windowClass.isNumber && SameClass(item.windowClass.text, u"msctls_updown32")) {
         window->className = u"msctls_updown32";
         auto* spin = new UpDownControl(client);
         spin->SetWindow(hwnd);

@@ -1,0 +1,47 @@
+// The ids of the dialog templates and of their controls, shared by the
+// templates (res/dialog_templates.cpp), the dialog procedures and the tests.
+// Each dialog has its own block; the same number may stand in several dialogs.
+#pragma once
+
+#include "platform/win.h"
+
+// ---- Dialog templates -------------------------------------------------------
+constexpr UINT AboutDialogId = 106;
+constexpr UINT SettingsDialogId = 129;
+constexpr UINT CommentDialogId = 130;
+constexpr UINT GotoDialogId = 134;
+
+// A control that is never looked up (a label); relayout counts them.
+constexpr int IDC_STATIC = 0xFFFF;
+
+// ---- About (106) and comment (130): the text they show ------------------------
+constexpr int IDC_MESSAGE_TEXT = 204;
+
+// ---- Settings (129) ------------------------------------------------------------
+constexpr int IDC_SHOW_COMMENTS_TRAINING = 1018;  // check boxes
+constexpr int IDC_SHOW_COMMENTS_EXAM = 1020;
+constexpr int IDC_SEQUENTIAL = 1021;
+constexpr int IDC_START_TICKET_BOX = 1019;  // "Начиная с"
+constexpr int IDC_GO_TO_NEXT = 1002;
+constexpr int IDC_ONLY_IF_RIGHT = 1003;
+constexpr int IDC_SHUFFLE = 1005;
+constexpr int IDC_START_TICKET = 1004;  // number edits, their spins and labels
+constexpr int IDC_START_TICKET_SPIN = 1017;
+constexpr int IDC_START_TICKET_UNIT = 1016;  // "билета"
+constexpr int IDC_EXAM_MINUTES = 204;
+constexpr int IDC_EXAM_MINUTES_SPIN = 1014;
+constexpr int IDC_EXAM_MINUTES_LABEL = 1012;
+constexpr int IDC_EXAM_MINUTES_UNIT = 1013;  // "мин."
+constexpr int IDC_TEXT_SIZE = 205;
+constexpr int IDC_TEXT_SIZE_SPIN = 1024;
+constexpr int IDC_TEXT_SIZE_LABEL = 1022;
+constexpr int IDC_RESOLUTION = 1000;  // drop-down list
+constexpr int IDC_RESOLUTION_LABEL = 1015;
+
+// ---- Go to question (134) ---------------------------------------------------------
+constexpr int IDC_GOTO_TICKET = 204;
+constexpr int IDC_GOTO_TICKET_SPIN = 1014;
+constexpr int IDC_GOTO_TICKET_LABEL = 1001;
+constexpr int IDC_GOTO_QUESTION = 1004;
+constexpr int IDC_GOTO_QUESTION_SPIN = 1017;
+constexpr int IDC_GOTO_QUESTION_LABEL = 32770;
