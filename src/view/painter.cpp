@@ -30,7 +30,10 @@ const QuestionRecord* DisplayedRecord() {
 
 void DrawQuestionScreen(HDC surface) {
   UpdateMenuState(true);
-  if (const QuestionRecord* record = DisplayedRecord()) DrawPicture(surface, record->picture);
+  // A record never loaded (a paint inside a box before the first question) has
+  // no picture path at all: nothing to draw, nothing to report.
+  const QuestionRecord* record = DisplayedRecord();
+  if (record && record->picture[0] != 0) DrawPicture(surface, record->picture);
   DrawAnswerBox(surface, 0, QuestionFill);
   for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
 

@@ -616,6 +616,44 @@ TEST_F(ProgramTest, ClosingDuringAnExamReleasesItsUnansweredQuestions) {
   EXPECT_EQ(StoredValue(RegistryPath(), "time_max").toInt(), 2);
 }
 
+// All done: "Обучение" clears the table behind a box, and a paint arriving in
+// that box's loop comes before any question is loaded. It shows nothing of the
+// unloaded record and opens no box of its own.
+struct FullTableCase {
+  const char* name;
+  int serial;
+};
+class FullTableTraining : public ProgramTest, public ::testing::WithParamInterface<FullTableCase> {};
+
+TEST_P(FullTableTraining, PaintInsideTheClearingBoxShowsNoPictureBox) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", GetParam().serial);
+  folder.Write("result.dat", std::string(800, '\x01'));
+  int paintsInBox = 0;
+  onBox = [&](const MessageBoxRecord& box) {
+    if (box.caption == u"Информация") {
+      InvalidateRect(MainWindow, nullptr, FALSE);  // the desktop asks for a paint
+      const int before = static_cast<int>(Device().sleeps.size());
+      Settle();
+      paintsInBox += StudyState.Mode == Training;
+      EXPECT_EQ(static_cast<int>(Device().sleeps.size()), before) << "no pause for no question";
+    }
+    return IDOK;
+  };
+  Run([&] {
+    Command(CmdTraining);
+    EXPECT_EQ(StudyState.Mode, Training);
+    EXPECT_GE(StudyState.CurrentQuestion, 1);
+  });
+  EXPECT_EQ(paintsInBox, 1);
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].text, u"Буфер ответов переполнен и будет очищен.");
+  EXPECT_EQ(Boxes(u"Ошибка загрузки"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FullTableTraining,
+                         ::testing::Values(FullTableCase{"InOrder", 1}, FullTableCase{"Random", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProgramTest, ProgramPathTooLongEndsAtOnceWithoutLoadingOrSaving) {
   std::string longFolder = folder.Join(std::string(110, 'x'));
   Device().modulePath = W(longFolder + "/marvik");
