@@ -931,6 +931,38 @@ TEST_F(PlatformTest, RealTimersTickInsideAShownMessageBox) {
   KillTimer(window, 9);
 }
 
+// The exam clock's own warning: a box shown from inside the tick. The next
+// ticks still come, inside that box, and can end it.
+TEST_F(PlatformTest, RealTimerTicksInsideABoxItsOwnHandlerShows) {
+  struct Ticks {
+    int all = 0;
+    int depth = 0;
+    int deepest = 0;
+    int insideBox = 0;
+  };
+  static Ticks* t = nullptr;
+  Ticks seen;
+  t = &seen;
+  SetTimer(window, 9, 10, [](HWND w, UINT, UINT_PTR, DWORD) {
+    ++t->all;
+    ++t->depth;
+    t->deepest = std::max(t->deepest, t->depth);
+    if (t->depth == 1 && t->all == 1) {
+      MessageBoxW(w, u"Слишком большая разница времени", u"Ошибка", MB_ICONINFORMATION);
+    } else if (t->depth > 1 && ++t->insideBox == 3) {
+      CloseOpenMessageBoxes();
+    }
+    --t->depth;
+  });
+  QTimer::singleShot(3000, [] { CloseOpenMessageBoxes(); });  // a stopped clock fails, not hangs
+  // The first tick returns only when its box has closed.
+  while (seen.all == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  KillTimer(window, 9);
+  EXPECT_EQ(seen.insideBox, 3);
+  EXPECT_EQ(seen.deepest, 2);
+  EXPECT_EQ(seen.depth, 0);
+}
+
 // ---- Soft-key bar and accelerators -----------------------------------------------------------------
 
 class MenuBarTest : public PlatformTest {

@@ -20,6 +20,8 @@ struct RealTimer {
   UINT_PTR id;
   TIMERPROC proc;
   QPointer<QTimer> timer;
+  std::uint64_t serial;      // tells a posted tick of a killed timer from its successor's
+  bool tickQueued = false;   // one tick at a time in the queue, as WM_TIMER on the device
 };
 
 std::vector<RealTimer>& RealTimers() {
@@ -28,21 +30,39 @@ std::vector<RealTimer>& RealTimers() {
 }
 
 UINT_PTR nextTimerId = 0x7F00;
+std::uint64_t nextTimerSerial = 1;
 
 std::mt19937& RandomSource() {
   static std::mt19937 source{std::random_device{}()};
   return source;
 }
 
-void Fire(HWND window, UINT_PTR id) {
-  for (const RealTimer& t : RealTimers()) {
-    if (t.window != window || t.id != id) continue;
+void Fire(std::uint64_t serial) {
+  for (RealTimer& t : RealTimers()) {
+    if (t.serial != serial) continue;
+    // Cleared first: a modal loop opened by the handler queues the next tick.
+    t.tickQueued = false;
+    const HWND window = t.window;
+    const UINT_PTR id = t.id;
     const TIMERPROC proc = t.proc;
     if (proc) {
       proc(window, WM_TIMER, id, GetTickCount());
     } else {
       SendMessageW(window, WM_TIMER, id, 0);
     }
+    return;
+  }
+}
+
+// The timer's tick is a message in the queue, as on the device, not a call from
+// inside the Qt timer: Qt never fires a timer whose handler is still running, so
+// a handler waiting in a message box would stop its own clock.
+void QueueTick(std::uint64_t serial) {
+  for (RealTimer& t : RealTimers()) {
+    if (t.serial != serial) continue;
+    if (t.tickQueued) return;
+    t.tickQueued = true;
+    PostPlatformCall([serial] { Fire(serial); });
     return;
   }
 }
@@ -127,8 +147,9 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
   if (it != timers.end()) timers.erase(it);
   auto* timer = new QTimer(PlatformDispatcher());
   timer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer, &QTimer::timeout, [window, id] { Fire(window, id); });
-  timers.push_back({window, id, proc, timer});
+  const std::uint64_t serial = nextTimerSerial++;
+  QObject::connect(timer, &QTimer::timeout, [serial] { QueueTick(serial); });
+  timers.push_back({window, id, proc, timer, serial});
   timer->start(static_cast<int>(period));
   return id ? id : 1;
 }
