@@ -1,7 +1,8 @@
 // The main of the UI tests: the real Qt platform, offscreen unless a display is
 // asked for, with a temporary folder of its own for the registry file
-// (XDG_CONFIG_HOME), temporary files and single-instance sockets (TMPDIR), so
-// no test touches the user's settings or a running copy of the program.
+// (XDG_CONFIG_HOME), temporary files (TMPDIR) and single-instance sockets
+// (XDG_RUNTIME_DIR), so no test touches the user's settings or a running copy of
+// the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,12 +46,11 @@ struct TestEnvironment {
     std::filesystem::create_directories(folder + "/config");
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     setenv("TMPDIR", folder.c_str(), 1);
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-      const std::string runtime = folder + "/runtime";
-      std::filesystem::create_directories(runtime);
-      std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
+    // Always its own: test processes run side by side, each with its own copies.
+    const std::string runtime = folder + "/runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
 };
 __attribute__((init_priority(101))) TestEnvironment environment;

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -687,6 +688,7 @@ class ChildProgram : public ::testing::Test {
     config = folder.Join("config");
     fs::create_directories(config);
     registry = config + "/Marvik/registry.ini";
+    runtime = PrivateFolder("runtime");
   }
 
   void TearDown() override {
@@ -696,17 +698,40 @@ class ChildProgram : public ::testing::Test {
     }
   }
 
-  pid_t Start() {
+  std::string PrivateFolder(const std::string& name) {
+    const std::string path = folder.Join(name);
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  // A copy of the program with its rendezvous in runtimeDir. With a gate it
+  // waits until the gate's write end is closed, so copies can start at once.
+  pid_t Start(const std::string& runtimeDir, const int* gate = nullptr) {
     const std::string exe = folder.Join("marvik");
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+      setenv("TMPDIR", runtimeDir.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      if (gate) {
+        close(gate[1]);
+        char c;
+        while (read(gate[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        close(gate[0]);
+      }
       execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     children.push_back(pid);
     return pid;
+  }
+  pid_t Start() { return Start(runtime); }
+
+  static bool Answers(const std::string& runtimeDir) {
+    return RunningCopyAnswers(SingleInstanceName(u"Marvik", QString::fromStdString(runtimeDir)));
   }
 
   // Waits for the running copy to answer on its single-instance name.
@@ -714,7 +739,7 @@ class ChildProgram : public ::testing::Test {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 20000) {
-      if (FindWindowW(u"Marvik", u"Marvik")) return true;
+      if (Answers(runtime)) return true;
       QThread::msleep(20);
     }
     return false;
@@ -731,7 +756,7 @@ class ChildProgram : public ::testing::Test {
         std::erase(children, pid);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      QThread::msleep(10);
+      QThread::msleep(2);
     }
     return -1;
   }
@@ -739,6 +764,7 @@ class ChildProgram : public ::testing::Test {
   ContentFolder folder;
   std::string config;
   std::string registry;
+  std::string runtime;
   std::vector<pid_t> children;
 };
 
@@ -777,6 +803,35 @@ TEST_F(ChildProgram, SecondCopyEndsWithZeroAndTouchesNothing) {
   EXPECT_EQ(WaitForExit(first), 0);
   EXPECT_EQ(folder.Read("result.dat"), done);
   EXPECT_EQ(StoredNames(registry), AllStoredNames());
+}
+
+// Two copies started at the same instant, fifty times, each pair meeting in a
+// folder of its own: one ends at once with 0, the other runs and answers.
+TEST_F(ChildProgram, OfTwoCopiesStartedAtOnceExactlyOneRuns) {
+  for (int pair = 0; pair < 50; ++pair) {
+    const std::string meeting = PrivateFolder("pair-" + std::to_string(pair));
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const pid_t copies[2] = {Start(meeting, gate), Start(meeting, gate)};
+    close(gate[0]);
+    close(gate[1]);  // both go
+
+    int ended = -1, status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (ended < 0 && clock.elapsed() < 10000) {
+      for (int i = 0; i < 2 && ended < 0; ++i)
+        if (waitpid(copies[i], &status, WNOHANG) == copies[i]) ended = i;
+      QThread::msleep(2);
+    }
+    ASSERT_GE(ended, 0) << "pair " << pair << ": both copies run";
+    std::erase(children, copies[ended]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pair " << pair;
+    const pid_t survivor = copies[1 - ended];
+    EXPECT_TRUE(Answers(meeting)) << "pair " << pair << ": no copy runs";
+    kill(survivor, SIGTERM);
+    ASSERT_EQ(WaitForExit(survivor), 0) << "pair " << pair;
+  }
 }
 
 }  // namespace

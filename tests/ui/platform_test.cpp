@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,12 +14,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLocalServer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
@@ -1280,7 +1283,7 @@ TEST_F(PlatformTest, ThisProcessFindsItsOwnWindowByClassAndTitle) {
 
 TEST_F(PlatformTest, ANameLeftByACrashIsTakenOver) {
   const std::u16string cls = u"PlatformTestStale";
-  const QString path = QDir::tempPath() + "/" + SingleInstanceName(cls);
+  const QString path = SingleInstanceName(cls);
   // A socket file nobody listens on, as a killed copy leaves it.
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -1301,6 +1304,125 @@ TEST_F(PlatformTest, ANameLeftByACrashIsTakenOver) {
             0);
   DestroyWindow(other);
 }
+
+// The rendezvous folder is the user's alone, or there is none: a folder others
+// may enter, or a link, is passed over for one of the program's own.
+struct FolderCase {
+  const char* name;
+  const char* runtime;  // what XDG_RUNTIME_DIR names, in a scratch folder
+  bool used;
+};
+class RendezvousFolders : public PlatformTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(RendezvousFolders, OnlyAPrivateFolderOfTheUsersIsUsed) {
+  const FolderCase& c = GetParam();
+  QTemporaryDir scratch;
+  const QString base = scratch.path();
+  QDir(base).mkpath("private");
+  QDir(base).mkpath("open");
+  ::chmod(QFile::encodeName(base + "/private").constData(), 0700);
+  ::chmod(QFile::encodeName(base + "/open").constData(), 0755);
+  QFile::link(base + "/private", base + "/link");
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const QString runtime = c.runtime[0] == '/' ? base + c.runtime : QString::fromUtf8(c.runtime);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  const QString folder = RendezvousFolder();
+  qputenv("XDG_RUNTIME_DIR", saved);
+  if (c.used) {
+    EXPECT_EQ(folder, runtime);
+    return;
+  }
+  EXPECT_NE(folder, runtime);
+  ASSERT_FALSE(folder.isEmpty());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RendezvousFolders,
+    ::testing::Values(FolderCase{"Private", "/private", true}, FolderCase{"Open", "/open", false},
+                      FolderCase{"Link", "/link", false}, FolderCase{"Missing", "/none", false},
+                      FolderCase{"Relative", "private", false}, FolderCase{"Unset", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlatformTest, TheSocketIsTheUsersAloneWhateverTheUmask) {
+  const mode_t mask = ::umask(0);
+  HWND other = MakeWindow(u"PlatformTestUmask", u"Marvik");
+  ::umask(mask);
+  ASSERT_NE(other, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(SingleInstanceName(u"PlatformTestUmask")).constData(), &st),
+            0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  DestroyWindow(other);
+}
+
+// What once was the rendezvous, a shared name in the temporary folder, keeps
+// no start from running, whoever listens there.
+TEST_F(PlatformTest, AListenerAtTheSharedTemporaryNameIsNoRunningCopy) {
+  QLocalServer planted;
+  ASSERT_TRUE(planted.listen(QDir::tempPath() + QStringLiteral("/marvik-PlatformTestShared-%1")
+                                                    .arg(static_cast<qulonglong>(::getuid()))));
+  EXPECT_EQ(RunHelper({"find-copy", "PlatformTestShared", "Marvik"}), 1);
+}
+
+// A peer at the rendezvous that answers but is another user is no running copy.
+struct PeerCase {
+  const char* name;
+  bool otherUser;
+  bool found;
+};
+class RendezvousPeers : public PlatformTest, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(RendezvousPeers, CountOnlyWhenTheyAreThisUser) {
+  const PeerCase& c = GetParam();
+  if (c.otherUser && ::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const QByteArray path = QFile::encodeName(SingleInstanceName(u"PlatformTestPeer"));
+  ::unlink(path.constData());
+  const pid_t child = fork();
+  if (child == 0) {
+    // Bound here, then listening as the other user: its credentials are those.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(1);
+    if (c.otherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    if (::listen(fd, 4) != 0) _exit(3);
+    for (;;) {
+      const int peer = ::accept(fd, nullptr, nullptr);
+      if (peer < 0) continue;
+      char line[16];
+      if (::read(peer, line, sizeof line) > 0 && ::write(peer, "ok\n", 3) != 3) _exit(4);
+      ::close(peer);
+    }
+  }
+  ASSERT_GT(child, 0);
+  // Listening once a plain connect gets through.
+  for (int i = 0; i < 1000; ++i) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const bool up = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    if (up) break;
+    QThread::msleep(2);
+  }
+  EXPECT_EQ(FindWindowW(u"PlatformTestPeer", nullptr) != nullptr, c.found);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::unlink(path.constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, RendezvousPeers,
+                         ::testing::Values(PeerCase{"ThisUser", false, true},
+                                           PeerCase{"OtherUser", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Session end ---------------------------------------------------------------------------------------
 

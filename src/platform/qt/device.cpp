@@ -20,8 +20,8 @@ struct RealTimer {
   UINT_PTR id;
   TIMERPROC proc;
   QPointer<QTimer> timer;
-  std::uint64_t serial;      // tells a posted tick of a killed timer from its successor's
-  bool tickQueued = false;   // one tick at a time in the queue, as WM_TIMER on the device
+  std::uint64_t serial;     // tells a posted tick of a killed timer from its successor's
+  bool tickQueued = false;  // one tick at a time in the queue, as WM_TIMER on the device
 };
 
 std::vector<RealTimer>& RealTimers() {

@@ -62,15 +62,23 @@ void InstallSessionEndHandlers();
 void StartPendingSessionEnd();
 
 // ---- Single instance ---------------------------------------------------------------
-// The main window's process answers second copies on a name made from the class
-// name and the user id (not the title, which changes during a study).
+// The user's own folder where copies meet: $XDG_RUNTIME_DIR when it is private,
+// else a 0700 folder of the user's in the temporary folder; empty when neither.
+QString RendezvousFolder();
+// Where a copy of the class listens, in folder (by default the rendezvous folder):
+// named after the class, not the title, which changes during a study.
+QString SingleInstanceName(const std::u16string& className, const QString& folder);
 QString SingleInstanceName(const std::u16string& className);
-void ListenForSecondCopies(const std::u16string& className);
-void StopListeningForSecondCopies(const std::u16string& className);
+// The election, before a main window of the class is made: true when this
+// process runs it (it holds the lock and listens); false when a copy of this
+// user's holds it, which has then been asked to come to the front.
+bool ClaimSingleInstance(const std::u16string& className);
+void ReleaseSingleInstance(const std::u16string& className);
 // The handle FindWindowW gives for a copy running in another process.
 HWND RunningCopyWindow();
 bool IsRunningCopyWindow(HWND window);
-// Asks the copy that listens on name to come to the front; false when none answers.
+// Asks the copy that listens on name to come to the front, or only whether it
+// answers; false unless a peer of this user answers.
 bool AskRunningCopyToFront(const QString& name);
 bool RunningCopyAnswers(const QString& name);
 // How many front requests this process has received (tests observe it).

@@ -120,6 +120,8 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD st
   if (it == classes.end()) return nullptr;
   const WNDCLASSW wc = it->wc;
   EnsureApplication();
+  // A copy of this user's that runs already wins: it has been asked to the front.
+  if (!ClaimSingleInstance(name)) return nullptr;
 
   auto* window = new WindowObject;
   window->kind = WindowObject::Kind::Main;
@@ -143,7 +145,6 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD st
 
   const HWND previousMain = currentMain;
   currentMain = window;
-  ListenForSecondCopies(name);
   if (SendMessageW(window, WM_CREATE, 0, 0) == -1) {
     DestroyWindow(window);
     currentMain = IsLive(previousMain) ? previousMain : nullptr;
@@ -217,7 +218,7 @@ BOOL DestroyWindow(HWND window) {
     bool classStillShown = false;
     for (HWND other : LiveMainWindows())
       if (other->className == window->className) classStillShown = true;
-    if (!classStillShown) StopListeningForSecondCopies(window->className);
+    if (!classStillShown) ReleaseSingleInstance(window->className);
     if (currentMain == window) {
       currentMain = nullptr;
       paintPending = false;
