@@ -11,6 +11,7 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "platform/headless/headless_device.h"
 #include "view/painter.h"
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"gap_between_boxes", 120, 135, 0},
                       HitCase{"question_box", 120, 50, 0}, HitCase{"answer_1", 120, 115, 1},
                       HitCase{"answer_3", 120, 195, 3}, HitCase{"far_away", 65535, 65535, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Training ----------------------------------------------------------------------
 
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrainingCase{"wrong_next_after_comment", false, 1, 0, 1, true, true, {300, 300}},
         TrainingCase{"wrong_next_only_if_right", false, 1, 1, 0, false, false, {}},
         TrainingCase{"wrong_comment_next_only_if_right", false, 1, 1, 1, true, false, {300}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(EvaluationTest, LastTrainingTapDecidesTheFlag) {
   StartTrainingAt37();
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"exam_four_answers_box5", Exam, 4, 5, false},
                       SlotCase{"exam_five_answers_box5", Exam, 5, 5, true},
                       SlotCase{"exam_one_answer_box2", Exam, 1, 2, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Exam ------------------------------------------------------------------------------
 
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EvaluationExamTest,
                                            ExamCase{"right_comments_on", true, 1, false, {300}},
                                            ExamCase{"wrong", false, 0, false, {300}},
                                            ExamCase{"wrong_comment", false, 1, true, {300, 300}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct AnsweredCase {
   const char* name;
@@ -352,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnsweredCase{"answered_box2", true, 2, false},
                       AnsweredCase{"answered_box5", true, 5, false},
                       AnsweredCase{"open_question_box", false, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(EvaluationTest, AnsweringTheLastOpenEntryEndsTheExamWithItsReport) {
   Settings.ShowCommE = 1;

@@ -15,6 +15,7 @@
 #include "study/exam_draw.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "platform/headless/headless_device.h"
 #include "view/painter.h"
@@ -556,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportCase{"all_right", {1, 2,  3,  4,  5,  6,  7,  8,  9,  10,
                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
                                  {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ExamRunTest, TickInsideTheCommentDialogEndsTheExamAndNothingFollows) {
   Settings.ShowCommE = 1;

@@ -13,6 +13,7 @@
 #include "study/done_table.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "platform/headless/headless_device.h"
 #include "view/painter.h"
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"GoToQuestionZeroStaysZero", u"nToVopr", 0, &SettingsRecord::nToVopr, 0, 1},
         LoadCase{"TimeZeroStaysZero", u"time_max", 0, &SettingsRecord::time_max, 0, 1},
         LoadCase{"TimeNegativeKept", u"time_max", -3, &SettingsRecord::time_max, -3, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct ReadCase {
   const char* name;
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"TenBytes", {2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
                       ReadCase{"TooLongForTheBuffer", {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
                       ReadCase{"Empty", {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SettingsTest, ReadOfAMissingValueOrKeyIsZero) {
   SetRegistryValue(u"nBeg", 4);

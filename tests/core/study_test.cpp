@@ -19,6 +19,7 @@
 #include "study/exam_clock.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "platform/headless/headless_device.h"
 #include "view/answer_cursor.h"
@@ -53,15 +54,13 @@ std::string PositionName(const Position& p) {
 // The title LoadQuestion gives a training question: proof that it was loaded.
 std::u16string TrainingTitle(const Position& p) { return Wide("Билет " + PositionName(p)); }
 
+const std::vector<std::string> FiveAnswerQuestion = {"Question", "Answer 1", "Answer 2",
+                                                     "Answer 3", "Answer 4", "Answer 5"};
+
 void WriteQuestionFile(const ContentFolder& content, int t, int q) {
-  content.WriteQuestion(t, q,
-                        {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
+  content.WriteQuestion(t, q, FiveAnswerQuestion);
 }
 
-void WriteAllQuestionFiles(const ContentFolder& content) {
-  for (int t = 1; t <= 40; ++t)
-    for (int q = 1; q <= 20; ++q) WriteQuestionFile(content, t, q);
-}
 
 std::string ResultBytes(const ContentFolder& content) { return content.Read("result.dat"); }
 
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"TenZeros", std::string(10, '\0'), 11},
                       LoadCase{"FullAllOpen", std::string(800, '\0'), 801},
                       LoadCase{"LongerFileReadsOnly800", std::string(900, '\0'), 801}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StudyTest, DoneTableAnyNonzeroByteReadsDoneAndIsSavedAsOne) {
   ContentFolder content;
@@ -297,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         };
                                       },
                                       false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StudyTest, DoneTableShutdownDuringAnExamKeepsOnlyTheAnsweredQuestions) {
   ContentFolder content;
@@ -343,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, DoneTableCountTest,
                                                      {21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
                                                       31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
                                                      780}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(StudyTest, DoneTableClearShowsTheMessageBeforeOpeningEverything) {
   SetAll(1);
@@ -404,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StudyResetTest,
                                            ResetCase{"ExamWithoutSheet", Exam, -1, 0},
                                            ResetCase{"Training", Training, -1, 0},
                                            ResetCase{"Idle", Idle, -1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Navigation: sequential training ----------------------------------------------
 
@@ -479,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
         SequentialCase{"SkipsAWholeTicketBackward", {11, 1}, Backward, WholeTicket(10), {9, 20}},
         SequentialCase{"OnlyOpenQuestionIsTheCurrentOne", {9, 9}, Forward, AllBut({9, 9}), {9, 9}},
         SequentialCase{"OnlyOpenQuestionFoundBackward", {3, 5}, Backward, AllBut({3, 6}), {3, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct AllDoneCase {
   const char* name;
@@ -516,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, NavigationAllDoneTest,
                          ::testing::Values(AllDoneCase{"Forward", {12, 20}, Forward, {13, 1}},
                                            AllDoneCase{"Backward", {12, 1}, Backward, {11, 20}},
                                            AllDoneCase{"ForwardWrap", {40, 20}, Forward, {1, 1}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct OpenLeftCase {
   const char* name;
@@ -558,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavigationOpenLeftTest,
                                            OpenLeftCase{"SequentialNoneOpen", true, false},
                                            OpenLeftCase{"RandomOneOpen", false, true},
                                            OpenLeftCase{"RandomNoneOpen", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Navigation: random training -----------------------------------------------------
 
@@ -631,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, NavigationRandomHalfTest,
                                            HalfCase{"Half", 16384, true},
                                            HalfCase{"Top", 32767, true},
                                            HalfCase{"Zero", 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(NavigationRandomTest, PreviousDrawsAtRandomLikeNext) {
   const unsigned seed = 777;
@@ -757,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepCase{"NextWithoutPause", Call::Next, {}, {6, 11}},
                       StepCase{"NextWithPause", Call::NextWithPause, {300}, {6, 11}},
                       StepCase{"Previous", Call::Previous, {}, {6, 9}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct InertCase {
   const char* name;
@@ -797,7 +796,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InertCase{"IdlePrevious", Idle, 1, Call::Previous},
                       InertCase{"NotReadyTrainingNext", Training, 0, Call::NextWithPause},
                       InertCase{"NotReadyExamPrevious", Exam, 0, Call::Previous}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StudyTest, NavigationIdleAdvanceMovesNothing) {
   StudyState.CurrentTicket = 6;
@@ -848,7 +847,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, NavigationExamTest,
                                            ExamStepCase{"Backward", 9, Backward, 8},
                                            ExamStepCase{"StaysOnTwenty", 20, Forward, 20},
                                            ExamStepCase{"StaysOnOne", 1, Backward, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(StudyTest, NavigationExamNextAtTwentyReloadsAndRepaintsIt) {
   ContentFolder content;
@@ -900,7 +899,7 @@ TEST_P(NavigationExamEndTest, AStepEndsTheExamAndNothingIsLoaded) {
 INSTANTIATE_TEST_SUITE_P(Ends, NavigationExamEndTest,
                          ::testing::Values(ExamEndCase{"AllAnswered", 20, 30},
                                            ExamEndCase{"TimeOver", 12, 121}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(StudyTest, NavigationExamAtTheTimeLimitStillMoves) {
   ContentFolder content;
@@ -970,11 +969,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NegativeStartsAtOne", 1, -5, {}, {1, 1}},
                       StartCase{"FortyOneStartsAtForty", 1, 41, {}, {40, 1}},
                       StartCase{"HugeStartsAtForty", 1, 1000000, {{40, 1}}, {40, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(StudyTest, NavigationStartTrainingAtRandomDrawsFromTheResetPosition) {
   ContentFolder content;
-  WriteAllQuestionFiles(content);
+  content.WriteEveryQuestion([](int, int) { return FiveAnswerQuestion; });
   StudyState.DataReady = 1;
   Settings.nSerialB = 0;
   Settings.nBeg = 1;

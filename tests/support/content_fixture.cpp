@@ -41,6 +41,12 @@ void ContentFolder::WriteQuestion(int ticket, int question,
   Write("Texts/" + std::to_string(ticket) + "-" + std::to_string(question) + ".txt", bytes);
 }
 
+void ContentFolder::WriteEveryQuestion(
+    const std::function<std::vector<std::string>(int, int)>& lines) const {
+  for (int t = 1; t <= 40; ++t)
+    for (int q = 1; q <= 20; ++q) WriteQuestion(t, q, lines(t, q));
+}
+
 void ContentFolder::WritePicture(int ticket, int question, int width, int height) const {
   Write("Pic/" + std::to_string(ticket) + "-" + std::to_string(question) + ".gif",
         MakeGif(width, height));

@@ -2,6 +2,7 @@
 // result.dat, with ProgramDir pointing at it. Removed when the fixture ends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class ContentFolder {
   void Write(const std::string& relative, const std::string& bytes) const;
   // Texts/<t>-<q>.txt from lines, each followed by "\n".
   void WriteQuestion(int ticket, int question, const std::vector<std::string>& lines) const;
+  // A question file for each of the 40 x 20 questions, its lines from lines(t, q).
+  void WriteEveryQuestion(
+      const std::function<std::vector<std::string>(int ticket, int question)>& lines) const;
   // A small valid GIF at Pic/<t>-<q>.gif.
   void WritePicture(int ticket, int question, int width = 8, int height = 4) const;
   std::string Read(const std::string& relative) const;

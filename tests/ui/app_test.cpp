@@ -35,7 +35,9 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/screen_pixels.h"
 #include "support/ui_main.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
@@ -92,29 +94,12 @@ void WriteComments(const ContentFolder& folder) {
 // Three answers a question, or as many as the key's right answer needs (a few
 // questions have their right answer at line 4 or 5).
 void WriteAllQuestions(const ContentFolder& folder) {
-  for (int t = 1; t <= 40; ++t)
-    for (int q = 1; q <= 20; ++q) {
-      const int key = KeyOf(t, q);
-      folder.WriteQuestion(t, q,
-                           {"Question " + std::to_string(t) + "-" + std::to_string(q), "First",
-                            "Second", "Third", key >= 4 ? "Fourth" : "", key >= 5 ? "Fifth" : ""});
-    }
+  folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
+    const int key = KeyOf(t, q);
+    return {"Question " + std::to_string(t) + "-" + std::to_string(q), "First", "Second", "Third",
+            key >= 4 ? "Fourth" : "", key >= 5 ? "Fifth" : ""};
+  });
 }
-
-COLORREF Px(int x, int y) { return GetPixel(WindowDC, x, y); }
-
-int Ink(int left, int top, int right, int bottom) {
-  RECT client{};
-  GetClientRect(MainWindow, &client);
-  right = std::min<int>(right, client.right);
-  bottom = std::min<int>(bottom, client.bottom);
-  int n = 0;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) n += Px(x, y) != White;
-  return n;
-}
-
-QImage ScreenImage() { return MainWidgetOf(MainWindow)->Screen().copy(); }
 
 bool TitleScreenShown() {
   return Ink(3, 70, 239, 100) > 0 && Ink(0, 0, 240, 70) == 0 && Ink(0, 160, 240, 250) == 0;
@@ -261,7 +246,7 @@ TEST_P(WindowSize, ClientAreaIsTheScreenLessTheBar) {
 INSTANTIATE_TEST_SUITE_P(Scales, WindowSize,
                          ::testing::Values(ScaleCase{"Qvga", 0, 1}, ScaleCase{"Vga", 1, 2},
                                            ScaleCase{"OtherNumber", 2, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // The menu follows the mode through the paint.
 struct MenuItemState {
@@ -495,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExitQuestion,
                                            ExitCase{"ButtonOk", false, IDOK},
                                            ExitCase{"CtrlQCancel", true, IDCANCEL},
                                            ExitCase{"CtrlQOk", true, IDOK}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ProgramTest, AcceleratorsDoNothingWhileABoxIsOpen) {
   int exitQuestions = 0;
@@ -564,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"Settings", 0, 0, CmdSettings, u"Настройки"},
                       DialogCase{"SettingsInTraining", CmdTraining, 0, CmdSettings, u"Настройки"},
                       DialogCase{"Goto", CmdTraining, 0, CmdGoto, u"  К вопросу..."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
   WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);

@@ -16,7 +16,9 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/screen_pixels.h"
 #include "support/ui_main.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
@@ -72,23 +74,6 @@ class ScreenTest : public ::testing::Test {
     StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
     LoadQuestion();
     Repaint();
-  }
-
-  static COLORREF Px(int x, int y) { return GetPixel(WindowDC, x, y); }
-
-  static QImage ScreenImage() { return MainWidgetOf(MainWindow)->Screen().copy(); }
-
-  // Pixels in the rectangle (cut to the client area) that are not colour c.
-  static int Ink(int left, int top, int right, int bottom, COLORREF c = White) {
-    RECT client{};
-    GetClientRect(MainWindow, &client);
-    right = std::min<int>(right, client.right);
-    bottom = std::min<int>(bottom, client.bottom);
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x)
-        if (Px(x, y) != c) ++n;
-    return n;
   }
 
   static int CountSleeps(DWORD ms) {
@@ -154,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"ExamWhileLoading", Exam, 0, 1, true, false},
                       TitleCase{"Training", Training, 1, 1, false, true},
                       TitleCase{"Exam", Exam, 1, 2, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ScreenTest, TitleScreenReplacesTheWholeQuestionScreen) {
   folder.WritePicture(1, 1);
@@ -238,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, BoxGeometry,
                                            GeometryCase{"Picture", 1, true},
                                            GeometryCase{"PlainVga", 2, false},
                                            GeometryCase{"PictureVga", 2, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ScreenTest, EmptySlotsAreNeitherDrawnNorLaidOut) {
   Show(1, 1);
@@ -323,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExamColourCase{"Right", 1, 2, 2, AnswerFill, RightColor, AnswerFill},
         ExamColourCase{"Wrong", 1, 1, 3, WrongColor, AnswerFill, RightColor},
         ExamColourCase{"WrongBelowRight", 1, 3, 1, RightColor, AnswerFill, WrongColor}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ScreenTest, TrainingRepaintForgetsTheTappedColour) {
   Show(1, 1);
@@ -364,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes,
                                            PictureCase{"SmallVga", 30, 20, 2},
                                            PictureCase{"Full", 520, 200, 1},
                                            PictureCase{"FullVga", 520, 200, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
   folder.Write("Pic/1-1.gif", "this is no picture");
@@ -466,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"TwoAnswersWrap", 3, "DDD", 1, 1},
                       CursorCase{"SecondDownVga", 4, "DD", 2, 2},
                       CursorCase{"UpFromNoneVga", 2, "U", 3, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ScreenTest, TitleScreenNeverShowsAMarker) {
   StudyState.Mode = Idle;
@@ -548,6 +533,6 @@ INSTANTIATE_TEST_SUITE_P(Boxes, ChooseSelected,
                                            ChooseCase{"Fourth", 4, 1},
                                            ChooseCase{"SecondVga", 2, 2},
                                            ChooseCase{"NoneVga", 0, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "platform/qt/platform_qt.h"
 #include "res/resources.h"
 #include "settings/settings.h"
+#include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "support/ui_main.h"
 #include "view/answer_cursor.h"
@@ -317,7 +318,7 @@ TEST_P(DrawingFacts, PixelsAreWhereThePainterExpectsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, DrawingFacts, ::testing::ValuesIn(DrawingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(DeviceContexts, NewMemoryDcHoldsTheDeviceDefaults) {
   Canvas canvas(4, 4);
@@ -419,7 +420,7 @@ TEST_P(TextLayout, CalcRectGivesTheHeightOfTheWrappedLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, TextLayout, ::testing::ValuesIn(TextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(TextDrawing, TwoWordsThatFitStayOnOneLine) {
   Canvas canvas(10, 10);
@@ -785,7 +786,7 @@ TEST_P(Keys, AHeldKeyActsOnceOnRelease) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, Keys, ::testing::ValuesIn(KeyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PlatformTest, AReleaseWhosePressWentElsewhereDoesNothing) {
   // The Return that closed a message box is released over the main window.
@@ -919,7 +920,7 @@ TEST_P(MessageBoxes, ShowCaptionTextIconAndAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxes, ::testing::ValuesIn(BoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(PlatformTest, RealTimersTickInsideAShownMessageBox) {
   int boxTicks = 0;

@@ -1,5 +1,5 @@
-// Inside the Qt platform: dialogs built from binary dialog templates, and the
-// controls they hold.
+// Inside the Qt platform: the controls of dialogs, created from template entries
+// and placed and styled by the modal run.
 #pragma once
 
 #include <QRect>
