@@ -18,6 +18,13 @@ class TemplateCursor {
     return low | (static_cast<DWORD>(Word()) << 16);
   }
   short Short() { return static_cast<short>(Word()); }
+  // x, y, cx, cy: signed dialog units.
+  void Place(short* x, short* y, short* cx, short* cy) {
+    *x = Short();
+    *y = Short();
+    *cx = Short();
+    *cy = Short();
+  }
   void AlignDword() { pos_ = (pos_ + 3) & ~static_cast<std::size_t>(3); }
 
   TemplateField Field() {
@@ -59,10 +66,7 @@ bool ReadDialogTemplateHeader(const void* data, DialogTemplateHeader* header) {
   if (read.style == ExtendedTemplateMark) return false;
   read.exStyle = in.Dword();
   read.count = in.Word();
-  read.x = in.Short();
-  read.y = in.Short();
-  read.cx = in.Short();
-  read.cy = in.Short();
+  in.Place(&read.x, &read.y, &read.cx, &read.cy);
   read.menu = in.Field();
   read.windowClass = in.Field();
   read.caption = in.Field().text;
@@ -81,10 +85,7 @@ DialogTemplateItem ReadDialogTemplateItem(const void* data, std::size_t at) {
   DialogTemplateItem item;
   item.style = in.Dword();
   item.exStyle = in.Dword();
-  item.x = in.Short();
-  item.y = in.Short();
-  item.cx = in.Short();
-  item.cy = in.Short();
+  in.Place(&item.x, &item.y, &item.cx, &item.cy);
   item.id = in.Word();
   item.windowClass = in.Field();
   item.title = in.Field();

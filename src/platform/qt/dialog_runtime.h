@@ -24,8 +24,5 @@ void PlaceDialogControl(HWND control, const QRect& rect);
 // Gives a control the look of a screen scale (1, or 2 on the doubled screen).
 void StyleDialogControl(HWND control, int scale);
 
-// Converts between the device's wide strings and Qt's.
-QString ToQString(const WCHAR* text);
-QString ToQString(const std::u16string& text);
 // Copies text into a caller's buffer of capacity units, terminated; the count copied.
 LRESULT CopyTextOut(const QString& text, WPARAM capacity, LPARAM buffer);

@@ -36,7 +36,7 @@ void Notify(HWND control, WORD code) {
   }
 }
 
-QString FromDeviceText(LPARAM l) { return ToQString(reinterpret_cast<const WCHAR*>(l)); }
+QString FromDeviceText(LPARAM l) { return QStringOfWide(reinterpret_cast<const WCHAR*>(l)); }
 
 // Line ends as the device writes them (CR LF) and as Qt shows them (LF).
 QString ToDisplayLines(QString text) {
@@ -44,24 +44,6 @@ QString ToDisplayLines(QString text) {
 }
 QString ToDeviceLines(QString text) {
   return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-}
-
-// A static without SS_NOPREFIX takes '&' as the mark of a mnemonic: the mark is
-// not shown, and "&&" shows one '&'.
-QString WithoutPrefixMarks(const QString& text) {
-  QString shown;
-  shown.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&') {
-      if (i + 1 < text.size() && text[i + 1] == u'&') {
-        shown += u'&';
-        ++i;
-      }
-      continue;
-    }
-    shown += text[i];
-  }
-  return shown;
 }
 
 // A check box whose label may wrap over several lines (BS_MULTILINE), which
@@ -268,7 +250,7 @@ Qt::FocusPolicy FocusFor(DWORD style) {
 QWidget* MakeButton(HWND window, QWidget* client, const DialogTemplateItem& item,
                     Handler* handler) {
   const DWORD type = item.style & BS_TYPEMASK;
-  const QString text = ToQString(item.title.text);
+  const QString text = QStringOfWide(item.title.text);
   if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
     auto* button = new QPushButton(text, client);
     button->setAutoDefault(false);  // Enter is the dialog's: it presses the default button
@@ -338,7 +320,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item, 
     } else if (style & ES_RIGHT) {
       edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    edit->setText(ToQString(item.title.text));
+    edit->setText(QStringOfWide(item.title.text));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [window] { Notify(window, EN_CHANGE); });
     QPointer<QLineEdit> guard(edit);
     *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
@@ -370,7 +352,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item, 
     option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignRight);
     edit->document()->setDefaultTextOption(option);
   }
-  edit->setPlainText(ToDisplayLines(ToQString(item.title.text)));
+  edit->setPlainText(ToDisplayLines(QStringOfWide(item.title.text)));
   QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [window, edit] {
     if (!edit->property("settingText").toBool()) Notify(window, EN_CHANGE);
   });
@@ -468,7 +450,7 @@ QWidget* MakeStatic(QWidget* client, const DialogTemplateItem& item, Handler* ha
   ShapeStaticLabel(label, item.style & SS_TYPEMASK);
   const StaticView view(label, item.style);
   auto content = std::make_shared<StaticContent>();
-  if (!item.title.isNumber) content->text = ToQString(item.title.text);
+  if (!item.title.isNumber) content->text = QStringOfWide(item.title.text);
   view.ShowText(*content);
   view.LoadTemplateImage(*content, item);
   QPointer<QLabel> guard(label);
@@ -489,7 +471,8 @@ QWidget* MakeStatic(QWidget* client, const DialogTemplateItem& item, Handler* ha
         return reinterpret_cast<LRESULT>(previous);
       }
       case STM_GETIMAGE:
-        return reinterpret_cast<LRESULT>(content->Image(w == IMAGE_ICON ? IMAGE_ICON : IMAGE_BITMAP));
+        return reinterpret_cast<LRESULT>(
+            content->Image(w == IMAGE_ICON ? IMAGE_ICON : IMAGE_BITMAP));
       default:
         return 0;
     }
@@ -500,6 +483,15 @@ QWidget* MakeStatic(QWidget* client, const DialogTemplateItem& item, Handler* ha
 // ---- Lists ------------------------------------------------------------------
 
 int ListIndex(WPARAM w) { return static_cast<int>(static_cast<std::int32_t>(w)); }
+
+// CB_ADDSTRING and LB_ADDSTRING: the string at the end of the list, its index;
+// `error` for a null string.
+template <class List>
+LRESULT AddListString(List* list, LPARAM text, LRESULT error) {
+  if (!text) return error;
+  list->addItem(FromDeviceText(text));
+  return list->count() - 1;
+}
 
 QWidget* MakeComboBox(HWND window, QWidget* client, const DialogTemplateItem& item,
                       Handler* handler) {
@@ -512,9 +504,7 @@ QWidget* MakeComboBox(HWND window, QWidget* client, const DialogTemplateItem& it
     if (!guard) return 0;
     switch (message) {
       case CB_ADDSTRING:
-        if (!l) return CB_ERR;
-        guard->addItem(FromDeviceText(l));
-        return guard->count() - 1;
+        return AddListString(guard.data(), l, CB_ERR);
       case CB_SETCURSEL: {
         const int index = ListIndex(w);
         const bool valid = index >= 0 && index < guard->count();
@@ -553,9 +543,7 @@ QWidget* MakeListBox(HWND window, QWidget* client, Handler* handler) {
     if (!guard) return 0;
     switch (message) {
       case LB_ADDSTRING:
-        if (!l) return LB_ERR;
-        guard->addItem(FromDeviceText(l));
-        return guard->count() - 1;
+        return AddListString(guard.data(), l, LB_ERR);
       case LB_GETCOUNT:
         return guard->count();
       case LB_SETCURSEL: {
@@ -604,12 +592,6 @@ WORD ClassNumberOf(const DialogTemplateItem& item) {
 }
 
 }  // namespace
-
-QString ToQString(const WCHAR* text) { return text ? QString::fromUtf16(text) : QString(); }
-
-QString ToQString(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 LRESULT CopyTextOut(const QString& text, WPARAM capacity, LPARAM buffer) {
   auto* out = reinterpret_cast<WCHAR*>(buffer);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/qt/dialog_runtime.h"
+#include "platform/qt/platform_qt.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ DialogWidget::DialogWidget(QWidget* ownerWindow, HWND owner, const DialogTemplat
       exStyle_(info.exStyle),
       fontPoints_((info.style & DS_SETFONT) && info.pointSize ? info.pointSize : 8),
       templateRect_(info.x, info.y, info.cx, info.cy),
-      caption_(ToQString(info.caption)) {
+      caption_(QStringOfWide(info.caption)) {
   setWindowModality(Qt::ApplicationModal);
   setWindowTitle(caption_);
   QPalette white = palette();
@@ -99,7 +100,7 @@ LRESULT DialogWidget::Dispatch(UINT message, WPARAM w, LPARAM l) {
   if (handled || !self) return 0;
   switch (message) {  // what the device's default dialog handling does
     case WM_SETTEXT:
-      caption_ = ToQString(reinterpret_cast<const WCHAR*>(l));
+      caption_ = QStringOfWide(reinterpret_cast<const WCHAR*>(l));
       strip_->SetCaption(caption_);
       setWindowTitle(caption_);
       return TRUE;

@@ -37,6 +37,8 @@ bool FaceInstalled(const QString& face) {
   return families->contains(face.toLower());
 }
 
+}  // namespace
+
 // Without DT_NOPREFIX an ampersand marks the next character ("&&" is one "&").
 QString WithoutPrefixMarks(const QString& text) {
   QString out;
@@ -53,6 +55,8 @@ QString WithoutPrefixMarks(const QString& text) {
   }
   return out;
 }
+
+namespace {
 
 // Hard lines: CR LF, LF and CR each end one; a break at the very end adds no
 // empty line after it.

@@ -106,6 +106,9 @@ HBITMAP BitmapFromImage(const QImage& image);
 HICON IconFromImage(const QImage& image);
 
 // ---- Text ------------------------------------------------------------------------------
+// The text without mnemonic marks: '&' marks the next character, "&&" shows
+// one '&' (text drawn without DT_NOPREFIX, statics without SS_NOPREFIX).
+QString WithoutPrefixMarks(const QString& text);
 inline QString QStringOfWide(const WCHAR* text) {
   return text ? QString::fromUtf16(text) : QString();
 }
