@@ -1,6 +1,7 @@
 // The in-memory records of all questions and the built-in answer key.
 #pragma once
 
+#include "platform/cp1251.h"
 #include "platform/win.h"
 
 constexpr int TicketCount = 40;
@@ -33,11 +34,7 @@ inline std::int32_t KeyOf(int ticket, int question) {
 // Slot of the right answer of the question displayed in training, 1..5; 0 at start.
 extern std::uint16_t RightSlot;
 
-// CP1251 to UTF-16, one unit per byte; writes at most capacity units, the
+// CP1251 to UTF-16, one unit per byte by the code page's table
+// (platform/cp1251.h, which also has Cp1251Unit and IsUndefinedCp1251); writes at most capacity units, the
 // terminator included (a text that does not fit is cut and still terminated).
 void Cp1251ToWide(const char* source, WCHAR* destination, std::size_t capacity);
-
-// The UTF-16 unit of one CP1251 byte; U+FFFD for the byte the code page leaves out.
-WCHAR Cp1251Unit(unsigned char byte);
-// True for the one byte CP1251 leaves undefined (0x98).
-bool IsUndefinedCp1251(unsigned char byte);

@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "dialogs/comment_dialog.h"
+#include "platform/cp1251.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
 
@@ -21,37 +22,12 @@ std::uint64_t Ticks(const FILETIME& ft) {
   return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-// UTF-8 to CP1251 for the texts of the report: ASCII and Cyrillic only.
-// Stops at the end of the output, always terminated.
-void ToCp1251(const char* utf8, char* out, std::size_t size) {
-  std::size_t n = 0;
-  auto put = [&](unsigned char c) {
-    if (n + 1 < size) out[n++] = static_cast<char>(c);
-  };
-  for (const auto* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
-    if (*p < 0x80) {
-      put(*p++);
-      continue;
-    }
-    if ((p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-      unsigned code = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-      p += 2;
-      if (code >= 0x410 && code <= 0x44F)
-        put(static_cast<unsigned char>(0xC0 + (code - 0x410)));
-      else if (code == 0x401)
-        put(0xA8);  // Ё
-      else if (code == 0x451)
-        put(0xB8);  // ё
-      else
-        put('?');
-      continue;
-    }
-    put('?');
-    ++p;
-    while ((*p & 0xC0) == 0x80) ++p;
-  }
-  out[n] = 0;
-}
+// The texts of the report, in CP1251 as the comment dialog shows them.
+constexpr auto ReportHeader = Cp1251Literal("Тест завершен\r\n-------------\r\n");
+constexpr auto ReportSeparator = Cp1251Literal("-------------\r\n");
+constexpr auto SuccessLine = Cp1251Literal("Вопрос %d (%d-%d) - успешно\r\n");
+constexpr auto ErrorLine = Cp1251Literal("Вопрос %d (%d-%d) - ошибка\r\n");
+constexpr auto SummaryLine = Cp1251Literal("Успешных вопросов %d из 20\r\n");
 
 // Appends only what fits whole, so the report never runs past its buffer.
 void AppendReport(const char* text) {
@@ -137,15 +113,8 @@ void FinishStudy() {
 }
 
 void ShowExamReport() {
-  char header[64], separator[32], success[64], failure[64], summary[64];
-  ToCp1251("Тест завершен\r\n-------------\r\n", header, sizeof header);
-  ToCp1251("-------------\r\n", separator, sizeof separator);
-  ToCp1251("Вопрос %d (%d-%d) - успешно\r\n", success, sizeof success);
-  ToCp1251("Вопрос %d (%d-%d) - ошибка\r\n", failure, sizeof failure);
-  ToCp1251("Успешных вопросов %d из 20\r\n", summary, sizeof summary);
-
   ExamReportText[0] = 0;
-  AppendReport(header);
+  AppendReport(ReportHeader.data());
   int successes = 0;
   char line[ReportLineSize];
   for (int i = 1; i <= ExamLength; ++i) {
@@ -153,11 +122,11 @@ void ShowExamReport() {
     // An unanswered entry has chosen 0 and counts as an error.
     bool right = e.chosen != 0 && e.chosen == e.right;
     if (right) ++successes;
-    std::snprintf(line, sizeof line, right ? success : failure, i, e.ticket, e.question);
+    std::snprintf(line, sizeof line, right ? SuccessLine.data() : ErrorLine.data(), i, e.ticket, e.question);
     AppendReport(line);
   }
-  AppendReport(separator);
-  std::snprintf(line, sizeof line, summary, successes);
+  AppendReport(ReportSeparator.data());
+  std::snprintf(line, sizeof line, SummaryLine.data(), successes);
   AppendReport(line);
   ShowComment(ExamReportText);
 }

@@ -7,15 +7,18 @@
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
+#include "platform/cp1251.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "view/picture.h"
 
-// CP1251: "Marvik / 2006 год / (версия 2.8)" and "Загрузка данных.Подождите...".
-const char SplashText[] = "Marvik\r\n\r\n2006 \xE3\xEE\xE4\r\n\r\n(\xE2\xE5\xF0\xF1\xE8\xFF 2.8)";
-const char LoadingText[] =
-    "\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0 \xE4\xE0\xED\xED\xFB\xF5.\xCF\xEE\xE4\xEE\xE6\xE4\xE8\xF2"
-    "\xE5...";
+namespace {
+constexpr auto SplashBytes = Cp1251Literal("Marvik\r\n\r\n2006 год\r\n\r\n(версия 2.8)");
+constexpr auto LoadingBytes = Cp1251Literal("Загрузка данных.Подождите...");
+}  // namespace
+
+const char* const SplashText = SplashBytes.data();
+const char* const LoadingText = LoadingBytes.data();
 
 namespace {
 

@@ -13,8 +13,9 @@ constexpr COLORREF OutlineColor = 0x00000000;
 // Box 0 the question, 1..5 the answers, as laid out by the last drawing.
 extern RECT AnswerBoxes[6];
 
-extern const char SplashText[];
-extern const char LoadingText[];
+// CP1251 texts of the title screen.
+extern const char* const SplashText;
+extern const char* const LoadingText;
 
 void PaintScreen(std::uint16_t ticket, std::uint16_t question);
 void DrawAnswerBox(HDC dc, int box, COLORREF fill);

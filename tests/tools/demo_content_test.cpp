@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bank/question_bank.h"
-#include "cp1251_encoder.h"
 #include "demo_questions.h"
+#include "platform/cp1251.h"
 #include "support/content_fixture.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +66,24 @@ TEST(Cp1251Encoder, RoundTripsThroughTheProgramsTable) {
     ASSERT_EQ(bytes.size(), 1u);
     EXPECT_EQ(Cp1251Unit(static_cast<unsigned char>(bytes[0])), c) << static_cast<int>(c);
   }
+}
+
+// The encoder is the table read backwards: every byte but NUL and the undefined
+// one comes back as itself, as does a text written in the source.
+TEST(Cp1251Encoder, WritesEveryByteOfTheTable) {
+  for (int b = 1; b < 256; ++b) {
+    if (IsUndefinedCp1251(static_cast<unsigned char>(b))) continue;
+    char utf8[8];
+    const WCHAR wide[2] = {Cp1251Unit(static_cast<unsigned char>(b)), 0};
+    ASSERT_GT(WideToUtf8(wide, utf8, sizeof utf8), 0);
+    std::string bytes;
+    ASSERT_TRUE(EncodeCp1251(utf8, bytes)) << b;
+    EXPECT_EQ(bytes, std::string(1, static_cast<char>(b))) << b;
+  }
+  std::string out;
+  EXPECT_FALSE(EncodeCp1251("\xEF\xBF\xBD", out));  // U+FFFD stands for no byte
+  constexpr auto literal = Cp1251Literal("Ёж №5 «…»");
+  EXPECT_STREQ(literal.data(), "\xA8\xE6 \xB9\x35 \xAB\x85\xBB");
 }
 
 std::string Encoded(const std::string& utf8) {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "bank/question_bank.h"
-#include "cp1251_encoder.h"
 #include "demo_topics.h"
+#include "platform/cp1251.h"
 
 namespace fs = std::filesystem;
 
