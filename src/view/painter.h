@@ -1,6 +1,7 @@
 // Off-screen painting of the title and question screens, and the answer boxes.
 #pragma once
 
+#include "bank/question_bank.h"
 #include "platform/win.h"
 
 constexpr COLORREF QuestionFill = 0x0000FFFF;
@@ -11,7 +12,8 @@ constexpr COLORREF BackgroundColor = 0x00FFFFFF;
 constexpr COLORREF OutlineColor = 0x00000000;
 
 // Box 0 the question, 1..5 the answers, as laid out by the last drawing.
-extern RECT AnswerBoxes[6];
+constexpr int AnswerBoxCount = 1 + AnswerSlots;
+extern RECT AnswerBoxes[AnswerBoxCount];
 
 // CP1251 texts of the title screen.
 extern const char* const SplashText;

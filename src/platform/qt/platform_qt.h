@@ -115,7 +115,3 @@ inline QString QStringOfWide(const WCHAR* text) {
 inline QString QStringOfWide(const std::u16string& text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::u16string WideOfQString(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}

@@ -6,7 +6,7 @@
 #include "view/answer_cursor.h"
 #include "view/painter.h"
 
-RECT AnswerBoxes[6] = {};
+RECT AnswerBoxes[AnswerBoxCount] = {};
 
 namespace {
 void WriteCursorColor() {
