@@ -22,8 +22,6 @@ namespace {
 constexpr int NameSize = 100;
 constexpr UINT WindowTitleId = 1;
 constexpr UINT WindowClassId = 2;
-constexpr DWORD MenuBarInfoSize = 36;
-constexpr DWORD ActivationInfoSize = 12;
 
 // Set once ProgramDir is known: only then may shutdown write result.dat.
 bool ProgramDirKnown = false;
@@ -89,13 +87,13 @@ namespace {
 
 void OnCreate(HWND window) {
   SHMENUBARINFO info{};
-  info.cbSize = MenuBarInfoSize;
+  info.cbSize = SHMENUBARINFO_SIZE;
   info.hwndParent = window;
   info.nToolBarId = MenuBarId;
   info.hInstRes = AppInstance;
   MenuBar = SHCreateMenuBar(&info) ? info.hwndMB : nullptr;
   ActivationInfo = {};
-  ActivationInfo.cbSize = ActivationInfoSize;
+  ActivationInfo.cbSize = SHACTIVATEINFO_SIZE;
 }
 
 void OnDestroy() {

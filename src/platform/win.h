@@ -214,9 +214,6 @@ constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD CBS_TYPEMASK = 0x3;
 constexpr DWORD CBS_UPPERCASE = 0x2000;  // in the settings template; not applied
 
-constexpr UINT SWP_NOSIZE = 0x1;  // DeferWindowPos flags beside SWP_NOZORDER
-constexpr UINT SWP_NOMOVE = 0x2;
-
 // ---- Message boxes -----------------------------------------------------------
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
@@ -229,12 +226,27 @@ constexpr UINT DT_WORDBREAK = 0x10;
 constexpr UINT DT_CALCRECT = 0x400;
 constexpr UINT DT_NOPREFIX = 0x800;
 constexpr UINT DT_INTERNAL = 0x1000;
-constexpr int PS_SOLID = 0;
 constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr int WHITE_BRUSH = 0;
-constexpr int NULL_BRUSH = 5;
-constexpr int SYSTEM_FONT = 13;
 constexpr LONG FW_NORMAL = 400;
+
+// ---- Stock objects, pen styles, the failed colour ------------------------------
+// GetStockObject
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;
+// CreatePen
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+// What GetBkColor, SetBkColor, SetTextColor and GetPixel give for a bad DC or point.
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 struct LOGFONTW {
   LONG lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
@@ -262,6 +274,19 @@ constexpr UINT CS_VREDRAW = 0x1;
 constexpr UINT CS_HREDRAW = 0x2;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 constexpr int SW_SHOW = 5;
+
+// ---- Show commands, activation states, position flags --------------------------
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MINIMIZE = 6;
+// WM_ACTIVATE, low word of wParam
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+// DeferWindowPos
+constexpr UINT SWP_NOSIZE = 0x1;
+constexpr UINT SWP_NOMOVE = 0x2;
+constexpr UINT SWP_NOZORDER = 0x4;
 
 struct WNDCLASSW {
   UINT style;
@@ -308,6 +333,24 @@ constexpr DWORD SHIDIF_SIZEDLGFULLSCREEN = 0x4;
 constexpr DWORD SHIDIF_SIPDOWN = 0x8;
 constexpr DWORD SHIDIF_EMPTYMENU = 0x20;
 
+// ---- Shell structure sizes, menu bar resource ------------------------------------
+// cbSize as the device's 32-bit structures have it.
+constexpr DWORD SHMENUBARINFO_SIZE = 36;
+constexpr DWORD SHACTIVATEINFO_SIZE = 12;
+// The buttons of a menu bar resource (the shell's toolbar format).
+constexpr WORD I_IMAGENONE = 0xFFFE;
+constexpr WORD NOMENU = 0xFFFF;
+constexpr WORD TBSTATE_ENABLED = 0x04;
+constexpr WORD TBSTYLE_DROPDOWN = 0x08;
+constexpr WORD TBSTYLE_AUTOSIZE = 0x10;
+
+// ---- Accelerator flags ------------------------------------------------------------
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FNOINVERT = 0x02;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
 // ---- Registry ------------------------------------------------------------------
 // The root key is the address of an object the platform defines, so it is a
 // constant already during static initialisation (the answer cursor reads its
@@ -318,6 +361,16 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr DWORD REG_DWORD = 4;
 constexpr DWORD KEY_READ = 0x20019;
 constexpr DWORD KEY_WRITE = 0x20006;
+
+// ---- Registry results -------------------------------------------------------------
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_MORE_DATA = 234;
+// RegCreateKeyExW's disposition
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD options, DWORD access, HKEY* result);
 LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD reserved, WCHAR* cls,
@@ -445,7 +498,6 @@ UINT GetDlgItemTextW(HWND dialog, int id, WCHAR* text, int capacity);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM w, LPARAM l);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 HDWP BeginDeferWindowPos(int count);
-constexpr UINT SWP_NOZORDER = 0x4;
 HDWP DeferWindowPos(HDWP positions, HWND window, HWND after, int x, int y, int width,
                     int height, UINT flags);
 BOOL EndDeferWindowPos(HDWP positions);

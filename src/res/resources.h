@@ -20,11 +20,6 @@ extern const std::size_t StringTableSize;
 extern const WORD MenuBarResource[];
 extern const std::size_t MenuBarResourceSize;
 constexpr UINT MenuBarId = 102;
-constexpr WORD I_IMAGENONE = 0xFFFE;
-constexpr WORD NOMENU = 0xFFFF;
-constexpr WORD TBSTATE_ENABLED = 0x04;
-constexpr WORD TBSTYLE_AUTOSIZE = 0x10;
-constexpr WORD TBSTYLE_DROPDOWN = 0x08;
 
 // Menu 102: the pop-ups of the menu bar. An item with id 0 is a separator.
 struct MenuItemResource {
@@ -40,9 +35,6 @@ extern const PopupResource MenuResource[];
 extern const std::size_t MenuResourceSize;
 
 // Accelerator table 2.
-constexpr BYTE FVIRTKEY = 0x01;
-constexpr BYTE FNOINVERT = 0x02;
-constexpr BYTE FCONTROL = 0x08;
 struct AcceleratorResource {
   BYTE flags;
   WORD key;  // virtual key ('A', 'Q')

@@ -197,7 +197,7 @@ bool IsOurKey(HKEY root, const WCHAR* subKey) {
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY root, const WCHAR* subKey, DWORD, DWORD, HKEY* result) {
-  if (Headless().registryUnavailable || !IsOurKey(root, subKey)) return 2;
+  if (Headless().registryUnavailable || !IsOurKey(root, subKey)) return ERROR_FILE_NOT_FOUND;
   *result = FakeKey;
   return ERROR_SUCCESS;
 }
@@ -209,10 +209,10 @@ LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD, WCHAR*, DWORD, DWORD
 
 LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data,
                       DWORD* size) {
-  if (key != FakeKey) return 6;
+  if (key != FakeKey) return ERROR_INVALID_HANDLE;
   auto it = Headless().registry.find(name);
-  if (it == Headless().registry.end()) return 2;
-  if (it->second.size() > *size) return 234;  // more data
+  if (it == Headless().registry.end()) return ERROR_FILE_NOT_FOUND;
+  if (it->second.size() > *size) return ERROR_MORE_DATA;
   if (!it->second.empty()) std::memcpy(data, it->second.data(), it->second.size());
   *size = static_cast<DWORD>(it->second.size());
   if (type) *type = REG_DWORD;
@@ -220,7 +220,7 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
 }
 
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data, DWORD size) {
-  if (key != FakeKey) return 6;
+  if (key != FakeKey) return ERROR_INVALID_HANDLE;
   Headless().registry[name] = std::vector<BYTE>(data, data + size);
   std::int32_t v = 0;
   if (size) std::memcpy(&v, data, size < 4 ? size : 4);

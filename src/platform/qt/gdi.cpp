@@ -14,15 +14,6 @@
 
 namespace {
 
-constexpr int LTGRAY_BRUSH = 1;
-constexpr int GRAY_BRUSH = 2;
-constexpr int DKGRAY_BRUSH = 3;
-constexpr int BLACK_BRUSH = 4;
-constexpr int WHITE_PEN = 6;
-constexpr int BLACK_PEN = 7;
-constexpr int NULL_PEN = 8;
-constexpr int DEFAULT_GUI_FONT = 17;
-constexpr int PS_NULL = 5;
 constexpr int LargestBitmapSide = 16384;
 
 // Handles are checked before use: a stale or foreign one does nothing.

@@ -48,7 +48,6 @@ bool IsLiveDC(HDC dc);
 bool IsLiveObject(HGDIOBJ object);
 DrawTarget TargetOf(HDC dc);
 
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline QRgb RgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF ColorRefOf(QRgb c) {
   return RGB(static_cast<BYTE>(qRed(c)), static_cast<BYTE>(qGreen(c)), static_cast<BYTE>(qBlue(c)));

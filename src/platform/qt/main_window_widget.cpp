@@ -13,8 +13,6 @@
 namespace {
 
 constexpr LPARAM KeyUpFlags = static_cast<LPARAM>(0xC0000001u);  // previous state down, released
-constexpr WPARAM WA_INACTIVE = 0;
-constexpr WPARAM WA_ACTIVE = 1;
 
 // Cyrillic letters of the standard Russian layout stand for the virtual key of
 // their position, as the device's keyboard driver reports them.

@@ -23,14 +23,6 @@ RegistryKey RegistryRootLocalMachine{"HKEY_LOCAL_MACHINE", nullptr};
 
 namespace {
 
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr DWORD REG_CREATED_NEW_KEY = 1;
-constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
-
 std::unordered_set<const RegistryKey*>& OpenKeys() {
   static auto* keys = new std::unordered_set<const RegistryKey*>;
   return *keys;

@@ -26,8 +26,6 @@ struct ResourceInfo {
 namespace {
 
 ModuleObject ProgramModule{0};
-constexpr BYTE FSHIFT = 0x04;
-constexpr BYTE FALT = 0x10;
 
 QImage IconImage() {
   QImage image(16, 16, QImage::Format_ARGB32);

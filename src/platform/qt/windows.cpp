@@ -16,10 +16,6 @@ namespace {
 
 constexpr int DeviceScreenWidth = 240;
 constexpr int DeviceScreenHeight = 320;
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWMINIMIZED = 2;
-constexpr int SW_SHOWMAXIMIZED = 3;
-constexpr int SW_MINIMIZE = 6;
 const char* const WindowProperty = "marvikWindow";
 
 struct WindowClass {
