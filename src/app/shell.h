@@ -1,20 +1,8 @@
-// Process-wide values of the application shell, as the other subsystems see them.
+// The application shell's own operation. Its process-wide values and the
+// window-side operations the core calls are part of the device seam.
 #pragma once
 
-#include "platform/win.h"
-
-constexpr int ProgramDirSize = 100;
-
-extern HINSTANCE AppInstance;
-extern HWND MainWindow;
-extern HWND MenuBar;
-extern HDC WindowDC;
-extern SHACTIVATEINFO ActivationInfo;
-extern WCHAR ProgramDir[ProgramDirSize];
-
-// Sends WM_PAINT to the main window; the paint handler runs before it returns.
-void Repaint();
-void UpdateMenuState(bool inStudy);
+#include "platform/device_seam.h"
 
 // Opens a modal dialog from its template resource, owned by the main window.
 INT_PTR RunDialog(UINT templateId, DLGPROC proc);

@@ -34,7 +34,7 @@ inline std::int32_t KeyOf(int ticket, int question) {
 // Slot of the right answer of the question displayed in training, 1..5; 0 at start.
 extern std::uint16_t RightSlot;
 
-// CP1251 to UTF-16, one unit per byte by the code page's table
-// (platform/cp1251.h, which also has Cp1251Unit and IsUndefinedCp1251); writes at most capacity units, the
+// CP1251 to UTF-16, one unit per byte by the code page's table (platform/cp1251.h,
+// with Cp1251Unit and IsUndefinedCp1251); writes at most capacity units, the
 // terminator included (a text that does not fit is cut and still terminated).
 void Cp1251ToWide(const char* source, WCHAR* destination, std::size_t capacity);

@@ -122,7 +122,8 @@ void ShowExamReport() {
     // An unanswered entry has chosen 0 and counts as an error.
     bool right = e.chosen != 0 && e.chosen == e.right;
     if (right) ++successes;
-    std::snprintf(line, sizeof line, right ? SuccessLine.data() : ErrorLine.data(), i, e.ticket, e.question);
+    const char* format = right ? SuccessLine.data() : ErrorLine.data();
+    std::snprintf(line, sizeof line, format, i, e.ticket, e.question);
     AppendReport(line);
   }
   AppendReport(ReportSeparator.data());

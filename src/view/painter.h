@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bank/question_bank.h"
+#include "platform/device_seam.h"
 #include "platform/win.h"
 
 constexpr COLORREF QuestionFill = 0x0000FFFF;
@@ -20,7 +21,7 @@ extern const char* const SplashText;
 extern const char* const LoadingText;
 
 void PaintScreen(std::uint16_t ticket, std::uint16_t question);
-void DrawAnswerBox(HDC dc, int box, COLORREF fill);
+// DrawAnswerBox is part of the device seam (platform/device_seam.h).
 void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill,
                     COLORREF outline);
 void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char* text,

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
-#include "dialogs/comment_dialog.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
@@ -20,7 +19,7 @@ RegistryKey* const FakeKey = reinterpret_cast<RegistryKey*>(0x3000);
 std::mt19937_64 randomSource{12345};
 }  // namespace
 
-// ---- Shell values ------------------------------------------------------------
+// ---- The device seam (platform/device_seam.h): shell values -----------------------
 HINSTANCE AppInstance = nullptr;
 HWND MainWindow = FakeMainWindow;
 HWND MenuBar = nullptr;

@@ -1,0 +1,58 @@
+// What a device supplies to the core (bank, study, settings), area by area: the
+// table a new device fills in. The seam is the linker's: each entry has one
+// definition in each device, and a program links exactly one device.
+//
+//   Qt device        the program: platform/qt together with app/, view/, dialogs/
+//   headless device  platform/headless: the window side recorded, the registry in
+//                    memory, the clock virtual (core tests, content checker, fuzzers)
+//
+// Both take the rest of win.h (runtime generator, files, text, time conversions)
+// and the virtual clock of device_control.h from platform/base.
+#pragma once
+
+#include "platform/win.h"
+
+// ---- Shell values ---------------------------------------------------------------
+// Qt: app/main_window.cpp (set at start-up). Headless: a fake main window and
+// window DC, ProgramDir set by the test (SetHeadlessProgramDir).
+constexpr int ProgramDirSize = 100;
+extern HINSTANCE AppInstance;
+extern HWND MainWindow;
+extern HWND MenuBar;
+extern HDC WindowDC;
+extern SHACTIVATEINFO ActivationInfo;
+extern WCHAR ProgramDir[ProgramDirSize];
+
+// ---- Screen -----------------------------------------------------------------------
+// Qt: Repaint and UpdateMenuState in app/main_window.cpp, DrawAnswerBox in
+// view/painter.cpp. Headless: counted and recorded (HeadlessDevice).
+
+// Sends WM_PAINT to the main window; the paint handler runs before it returns.
+void Repaint();
+// Greys the menu commands for the title screen (false) or a study (true).
+void UpdateMenuState(bool inStudy);
+// Lays out box 0..5 of the displayed question into AnswerBoxes and draws it on dc.
+void DrawAnswerBox(HDC dc, int box, COLORREF fill);
+
+// ---- Dialogs ------------------------------------------------------------------------
+// Qt: dialogs/comment_dialog.cpp. Headless: recorded, then HeadlessDevice's
+// onShowComment stands for the dialog's own loop.
+
+// Waits 300 ms, then shows a CP1251 text in the modal comment dialog.
+void ShowComment(const char* text);
+
+// ---- Device services of win.h -------------------------------------------------------
+// Declared in win.h; the core calls these and each device defines them:
+//
+//   area                 functions                                   Qt: platform/qt/
+//   windows, messages    SetWindowTextW, SendMessageW                windows.cpp
+//   message boxes        MessageBoxW                                 message_box.cpp
+//   time, timers         Sleep, GetTickCount, GetSystemTime,         device.cpp
+//                        SetTimer, KillTimer
+//   random source        Random                                      device.cpp
+//   registry             RegistryRootLocalMachine, RegOpenKeyExW,    registry.cpp
+//                        RegCreateKeyExW, RegQueryValueExW,
+//                        RegSetValueExW, RegCloseKey
+//   test control         Device, SeedRandom (device_control.h)       device.cpp
+//
+// Headless: all of them in platform/headless/headless_device.cpp.
