@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
 
 WCHAR CommentText[CommentTextSize];
@@ -26,12 +27,7 @@ constexpr const WCHAR* AboutCreditsNote =
 INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM w, UINT templateId, const WCHAR* text) {
   switch (message) {
     case WM_INITDIALOG: {
-      SHINITDLGINFO info{};
-      info.dwMask = SHIDIM_FLAGS;
-      info.hDlg = dialog;
-      info.dwFlags =
-          SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
-      SHInitDialog(&info);
+      InitDialogShell(dialog, FullScreenDialogFlags);
       SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, text);
       return TRUE;
     }

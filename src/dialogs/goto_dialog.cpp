@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "bank/question_loader.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/number_spins.h"
 #include "dialogs/relayout.h"
 #include "dialogs/settings_dialog.h"
@@ -19,11 +20,7 @@ constexpr NumberSpin Spins[] = {
 };
 
 void FillDialog(HWND dialog) {
-  SHINITDLGINFO info{};
-  info.dwMask = SHIDIM_FLAGS;
-  info.hDlg = dialog;
-  info.dwFlags = SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
-  SHInitDialog(&info);
+  InitDialogShell(dialog, SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU);
   SetSpinRanges(dialog, Spins);
   SetSpinsFromSettings(dialog, Spins);
 }

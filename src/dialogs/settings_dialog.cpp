@@ -2,6 +2,7 @@
 // follows only at shutdown.
 #include "dialogs/settings_dialog.h"
 
+#include "dialogs/dialog_shell.h"
 #include "dialogs/number_spins.h"
 #include "settings/settings.h"
 
@@ -50,11 +51,7 @@ void ApplyStartTicketRule(HWND dialog) {
 }
 
 void FillDialog(HWND dialog) {
-  SHINITDLGINFO info{};
-  info.dwMask = SHIDIM_FLAGS;
-  info.hDlg = dialog;
-  info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
-  SHInitDialog(&info);
+  InitDialogShell(dialog, FullScreenDialogFlags);
   for (const CheckBoxSetting& box : CheckBoxes) {
     SendDlgItemMessageW(dialog, box.box, BM_SETCHECK, static_cast<WPARAM>(Settings.*box.setting),
                         0);

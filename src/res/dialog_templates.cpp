@@ -1,7 +1,7 @@
-// Dialog templates 106 (About), 129 (settings), 130 (comment) and 134 (go to
-// question), written out in the standard binary dialog-template layout from
-// tables, so the relayout routine and the dialog runtime read them as the
-// handheld read its compiled resource script.
+// The dialog templates (About, settings, comment, go to question), written out
+// in the standard binary dialog-template layout from tables, so the relayout
+// routine and the dialog runtime read them as the handheld read its compiled
+// resource script.
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -197,20 +197,35 @@ std::vector<BYTE> GotoTemplate() {
                        });
 }
 
+// Every template of the program. A new dialog: its ids in res/dialog_ids.h, a
+// function above that writes its template, and a row here.
+struct TemplateEntry {
+  UINT id;
+  std::vector<BYTE> (*write)();
+};
+constexpr TemplateEntry Templates[] = {
+    {AboutDialogId, AboutTemplate},
+    {SettingsDialogId, SettingsTemplate},
+    {CommentDialogId, CommentTemplate},
+    {GotoDialogId, GotoTemplate},
+};
+
 }  // namespace
 
 const std::vector<DialogResource>& DialogTemplates() {
-  // Built on first use, so a lookup during start-up never sees them unbuilt.
-  static const std::vector<BYTE> about = AboutTemplate();
-  static const std::vector<BYTE> settings = SettingsTemplate();
-  static const std::vector<BYTE> comment = CommentTemplate();
-  static const std::vector<BYTE> gotoQuestion = GotoTemplate();
+  // Built on first use, so a lookup during start-up never sees them unbuilt;
+  // built whole before the table points into them.
+  static const std::vector<std::vector<BYTE>> written = [] {
+    std::vector<std::vector<BYTE>> all;
+    for (const TemplateEntry& entry : Templates) all.push_back(entry.write());
+    return all;
+  }();
   // Not const: a test may add a template of its own to the table.
-  static std::vector<DialogResource> templates = {
-      {AboutDialogId, &about},
-      {SettingsDialogId, &settings},
-      {CommentDialogId, &comment},
-      {GotoDialogId, &gotoQuestion},
-  };
+  static std::vector<DialogResource> templates = [] {
+    std::vector<DialogResource> table;
+    for (std::size_t i = 0; i < written.size(); ++i)
+      table.push_back({Templates[i].id, &written[i]});
+    return table;
+  }();
   return templates;
 }

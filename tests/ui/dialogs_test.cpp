@@ -29,6 +29,7 @@
 #include "dialogs/relayout.h"
 #include "dialogs/settings_dialog.h"
 #include "platform/device_control.h"
+#include "platform/dialog_template.h"
 #include "platform/qt/window_object.h"
 #include "res/dialog_ids.h"
 #include "res/resources.h"
@@ -462,6 +463,78 @@ TEST(DialogTemplates, ItemsStartOnFourByteBoundaries) {
   EXPECT_EQ(dword(108), 0x50A00844u);  // the text edit: border, scroll bar, multi-line, read-only
   EXPECT_EQ(b[108 + 16], IDC_MESSAGE_TEXT);
   EXPECT_EQ(bytes->size(), 108u + 18 + 4 + 2 + 2);  // class, empty title, no data
+}
+
+// The one reader of the layout, as both the runtime and relayout see it: every
+// kind of variable field, creation data, and where each entry ends.
+TEST(DialogTemplates, ReaderYieldsEveryFieldOfEveryEntry) {
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  const std::vector<BYTE> bytes = BuildTemplate(
+      u"Odd", {
+                  {IDC_STATIC, DLGCLASS_STATIC, nullptr, u"abc", 0, child, 1, 2, 30, 10, {}},
+                  {6, 0, u"msctls_updown32", nullptr, AppIconId, child | SS_ICON, -4, 5, 6, 7,
+                   {1, 2, 3}},
+                  {7, DLGCLASS_EDIT, nullptr, u"", 0, child | WS_BORDER, 8, 9, 10, 11, {}},
+              });
+  DialogTemplate read;
+  ASSERT_TRUE(ReadDialogTemplate(bytes.data(), &read));
+  EXPECT_EQ(read.header.style, WS_POPUP | WS_CAPTION | DS_SETFONT);
+  EXPECT_EQ(read.header.count, 3);
+  EXPECT_EQ(read.header.cx, 120);
+  EXPECT_EQ(read.header.cy, 80);
+  EXPECT_EQ(read.header.caption, u"Odd");
+  EXPECT_EQ(read.header.pointSize, 8);
+  EXPECT_EQ(read.header.face, u"MS Shell Dlg");
+  ASSERT_EQ(read.items.size(), 3u);
+
+  const DialogTemplateItem& text = read.items[0];
+  EXPECT_EQ(text.id, IDC_STATIC);
+  EXPECT_TRUE(text.windowClass.isNumber);
+  EXPECT_EQ(text.windowClass.number, DLGCLASS_STATIC);
+  EXPECT_FALSE(text.title.isNumber);
+  EXPECT_EQ(text.title.text, u"abc");
+  EXPECT_EQ(text.creationSize, 0);
+  const RECT rect = text.Rect();
+  EXPECT_EQ(rect.left, 1);
+  EXPECT_EQ(rect.top, 2);
+  EXPECT_EQ(rect.right, 31);
+  EXPECT_EQ(rect.bottom, 12);
+
+  const DialogTemplateItem& spin = read.items[1];
+  EXPECT_EQ(spin.style, child | SS_ICON);
+  EXPECT_EQ(spin.x, -4);  // signed units
+  EXPECT_FALSE(spin.windowClass.isNumber);
+  EXPECT_EQ(spin.windowClass.text, u"msctls_updown32");
+  EXPECT_TRUE(spin.title.isNumber);
+  EXPECT_EQ(spin.title.number, AppIconId);
+  ASSERT_EQ(spin.creationSize, 3);
+  EXPECT_EQ(std::vector<BYTE>(spin.creationData, spin.creationData + 3),
+            (std::vector<BYTE>{1, 2, 3}));
+
+  const DialogTemplateItem& edit = read.items[2];
+  EXPECT_EQ(edit.id, 7);
+  EXPECT_FALSE(edit.title.isNumber);
+  EXPECT_EQ(edit.title.text, u"");
+  EXPECT_EQ(edit.next, bytes.size());  // the last entry ends the template
+
+  // Walking entry by entry gives the same entries.
+  DialogTemplateHeader header;
+  ASSERT_TRUE(ReadDialogTemplateHeader(bytes.data(), &header));
+  std::size_t at = header.next;
+  for (const DialogTemplateItem& expected : read.items) {
+    const DialogTemplateItem item = ReadDialogTemplateItem(bytes.data(), at);
+    EXPECT_EQ(item.id, expected.id);
+    EXPECT_EQ(item.next, expected.next);
+    at = item.next;
+  }
+
+  std::vector<BYTE> extended = bytes;
+  extended[0] = 0x01;  // DLGTEMPLATEEX: version 1, signature 0xFFFF
+  extended[1] = 0x00;
+  extended[2] = 0xFF;
+  extended[3] = 0xFF;
+  EXPECT_FALSE(ReadDialogTemplate(extended.data(), &read));
+  EXPECT_FALSE(ReadDialogTemplate(nullptr, &read));
 }
 
 struct ControlCase {

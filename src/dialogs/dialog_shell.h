@@ -1,0 +1,12 @@
+// The shell's set-up of the program's dialogs, sent from WM_INITDIALOG.
+#pragma once
+
+#include "platform/win.h"
+
+// Full screen over the main window, OK in the caption, the input panel lowered
+// and an empty menu bar (0x2D): the settings, About and comment dialogs.
+constexpr DWORD FullScreenDialogFlags =
+    SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
+
+// SHInitDialog with these flags (mask SHIDIM_FLAGS).
+void InitDialogShell(HWND dialog, DWORD flags);
