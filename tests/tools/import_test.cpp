@@ -1,0 +1,553 @@
+// The ticket set importer on sets written by the tests: the right answers on
+// the key's lines read back through the program's own loader, exchanges,
+// shortened fields, CP1251 bytes, pictures, refused files, the checker's verdict.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "bank/comments.h"
+#include "bank/question_bank.h"
+#include "bank/question_loader.h"
+#include "platform/cp1251.h"
+#include "platform/headless/headless_device.h"
+#include "settings/settings.h"
+#include "study/study_state.h"
+#include "text_fitting.h"
+#include "tools/ticket_set_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+Result Run(const std::string& program, const std::vector<std::string>& args) {
+  TempFolder scratch;
+  std::string command = Quote(program);
+  for (const auto& a : args) command += " " + Quote(a);
+  command += " >" + Quote(scratch.Join("out")) + " 2>" + Quote(scratch.Join("err"));
+  int status = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = scratch.Read("out");
+  r.err = scratch.Read("err");
+  return r;
+}
+
+Result Import(const std::vector<std::string>& args) { return Run(MARVIK_IMPORT, args); }
+
+std::string Cp1251(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(EncodeCp1251(utf8, out)) << utf8;
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Origin {
+  int ticket = 0, number = 0;
+};
+using Map = std::vector<std::vector<Origin>>;  // [t][q]
+
+Map ReadMap(const std::string& out) {
+  Map map(TicketCount + 1, std::vector<Origin>(QuestionsPerTicket + 1));
+  std::ifstream in(out + "/import-map.txt");
+  std::regex line(R"(^(\d+)-(\d+) <- Билет (\d+), вопрос (\d+)$)");
+  int count = 0;
+  for (std::string s; std::getline(in, s); ++count) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(s, m, line)) << s;
+    if (m.empty()) continue;
+    int t = std::stoi(m[1]), q = std::stoi(m[2]);
+    EXPECT_EQ(count, (t - 1) * QuestionsPerTicket + q - 1) << "in order: " << s;
+    map[t][q] = {std::stoi(m[3]), std::stoi(m[4])};
+  }
+  EXPECT_EQ(count, TicketCount * QuestionsPerTicket);
+  return map;
+}
+
+int Moved(const Map& map, bool otherPosition) {
+  int n = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const Origin& o = map[t][q];
+      n += otherPosition ? o.number != q : (o.ticket != t || o.number != q);
+    }
+  return n;
+}
+
+// Every question read back as the trainer reads it, in training without
+// shuffling: its texts, the set's right answer in RightSlot, the other answers
+// in their order around it, its explanation.
+void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& set) {
+  Map map = ReadMap(out);
+  ResetHeadlessDevice();
+  ASSERT_TRUE(SetHeadlessProgramDir(out));
+  LoadComments();
+  StudyState.Mode = Training;
+  Settings.nShuffle = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const Origin& o = map[t][q];
+      ASSERT_GT(o.ticket, 0) << t << "-" << q;
+      const FixtureQuestion& fq = set.At(o.ticket, o.number);
+      StudyState.CurrentTicket = static_cast<std::uint16_t>(t);
+      StudyState.CurrentQuestion = static_cast<std::uint16_t>(q);
+      LoadQuestion();
+      const QuestionRecord& r = QuestionBank[t][q];
+      SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q));
+      ASSERT_EQ(RightSlot, KeyOf(t, q));
+      EXPECT_EQ(r.text, Cp1251(fq.text));
+      EXPECT_EQ(r.answers[RightSlot], Cp1251(fq.answers[fq.right - 1]));
+      std::vector<std::string> others, shown;
+      for (int k = 1; k <= static_cast<int>(fq.answers.size()); ++k)
+        if (k != fq.right) others.push_back(Cp1251(fq.answers[k - 1]));
+      for (int slot = 1; slot <= AnswerSlots; ++slot)
+        if (slot != RightSlot && r.answers[slot][0]) shown.push_back(r.answers[slot]);
+      EXPECT_EQ(shown, others);
+      EXPECT_EQ(r.comment, Cp1251(fq.tip));
+    }
+  EXPECT_TRUE(Headless().sentToMain.empty()) << "a question file could not be opened";
+}
+
+void ExpectCheckerFindsNothing(const std::string& out) {
+  Result check = Run(MARVIK_CHECKER, {out});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_TRUE(Contains(check.out, "800 question files, 800 comment lines")) << check.out;
+  EXPECT_TRUE(Contains(check.out, " 0 errors, 0 notes")) << check.out;
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  std::string Out() const { return base.Join("out"); }
+  Result ImportSet() {
+    set.WriteTo(root);
+    return Import({root.path(), Out()});
+  }
+  TempFolder base;
+  TempFolder root;
+  TicketSetFixture set;
+};
+
+TEST_F(ImportTest, EveryRightAnswerLandsOnTheKeysLine) {
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Contains(r.out, "note:")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "800 questions, 0 pictures")) << r.out;
+  EXPECT_EQ(Moved(ReadMap(Out()), false), 0) << "every question fits its own place";
+  ExpectTrainerReadsTheSet(Out(), set);
+  ExpectCheckerFindsNothing(Out());
+}
+
+TEST_F(ImportTest, QuestionWithTooFewAnswersIsExchangedWithinItsPosition) {
+  ASSERT_EQ(KeyOf(1, 3), 3);
+  set.At(1, 3).answers.resize(2);
+  set.At(1, 3).right = 2;
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  Map map = ReadMap(Out());
+  EXPECT_EQ(Moved(map, false), 2) << "one exchange, no more";
+  EXPECT_EQ(Moved(map, true), 0);
+  int landed = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    if (map[t][3].ticket == 1) landed = t;
+  ASSERT_GT(landed, 1);
+  EXPECT_LE(KeyOf(landed, 3), 2);
+  EXPECT_EQ(map[1][3].ticket, landed) << "the two questions trade places";
+  std::string place = std::to_string(landed) + "-3";
+  EXPECT_TRUE(Contains(r.out, "note: Билет 1, вопрос 3 is written as " + place +
+                                  ": it has 2 answers and the key names answer 3 at 1-3"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "note: Билет " + std::to_string(landed) +
+                                  ", вопрос 3 is written as 1-3: exchanged to make room"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "2 questions exchanged (0 between positions)")) << r.out;
+  ExpectTrainerReadsTheSet(Out(), set);
+  ExpectCheckerFindsNothing(Out());
+}
+
+TEST_F(ImportTest, PositionThatCannotPlaceItsQuestionsTradesWithAnotherPosition) {
+  // The one place whose key names answer 5; now no question at position 16 has five.
+  ASSERT_EQ(KeyOf(33, 16), 5);
+  set.At(33, 16).answers.resize(4);
+  set.At(33, 16).right = 1;
+  set.At(7, 9).answers.push_back("Ответ 5 на вопрос 7.9");
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  Map map = ReadMap(Out());
+  EXPECT_EQ(map[33][16].ticket, 7);
+  EXPECT_EQ(map[33][16].number, 9);
+  EXPECT_EQ(Moved(map, true), 2) << "one question goes each way";
+  EXPECT_TRUE(Contains(r.out, "note: Билет 7, вопрос 9 is written as 33-16 (another question "
+                              "position)"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "(1 between positions)")) << r.out;
+  ExpectTrainerReadsTheSet(Out(), set);
+  ExpectCheckerFindsNothing(Out());
+}
+
+TEST_F(ImportTest, SetThatCannotMeetTheKeyIsRefused) {
+  for (int n = 1; n <= TicketCount; ++n)
+    for (int m = 1; m <= QuestionsPerTicket; ++m) {
+      set.At(n, m).answers.resize(3);
+      set.At(n, m).right = 1;
+    }
+  Result r = ImportSet();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "cannot be met without inventing answers")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "at least 4 answers")) << r.err;
+  EXPECT_FALSE(fs::exists(Out() + "/Texts"));
+}
+
+TEST_F(ImportTest, TextsAreCp1251LinesWithLineBreaksAsSpaces) {
+  FixtureQuestion& q = set.At(4, 2);
+  q.text = "Ёж\r\nи «ёлка» — “кавычки”\u2011дефис № 5 ";
+  q.answers = {"Да,\nможно", "Нет — café", "Иероглиф 中"};
+  q.right = 1;
+  q.tip = "Строка 1.\n\nСтрока 2.";
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(KeyOf(4, 2), 2);
+  std::string expected = "\xA8\xE6 \xE8 \xAB\xB8\xEB\xEA\xE0\xBB \x97 \x93\xEA\xE0\xE2\xFB\xF7\xEA"
+                         "\xE8\x94-\xE4\xE5\xF4\xE8\xF1 \xB9 5\n"
+                         "\xCD\xE5\xF2 \x97 cafe\n"
+                         "\xC4\xE0, \xEC\xEE\xE6\xED\xEE\n"
+                         "\xC8\xE5\xF0\xEE\xE3\xEB\xE8\xF4 ?\n";
+  EXPECT_EQ(base.Read("out/Texts/4-2.txt"), expected);
+  std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
+  ASSERT_EQ(comments.size(), 800u);
+  EXPECT_EQ(comments[(4 - 1) * 20 + 1], "\xD1\xF2\xF0\xEE\xEA\xE0 1. \xD1\xF2\xF0\xEE\xEA\xE0 2.");
+  EXPECT_EQ(comments[0], Cp1251(set.At(1, 1).tip));
+  EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 2 (4-2): answer 2: U+00E9 \"é\" is not in "
+                              "CP1251: written as \"e\""))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "answer 3: U+4E2D \"中\" is not in CP1251: written as \"?\""))
+      << r.out;
+  ExpectCheckerFindsNothing(Out());
+}
+
+std::string Words(const std::string& word, std::size_t bytes) {
+  std::string s;
+  while (Cp1251(s).size() < bytes) s += (s.empty() ? "" : " ") + word;
+  return s;
+}
+
+TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
+  set.At(2, 5).text = Words("водитель", 420);
+  FixtureQuestion& answer = set.At(2, 6);
+  answer.answers[answer.right - 1] = Words("пешеход", 350);
+  set.At(2, 7).tip = Words("Сначала идёт предложение.", 1200);
+  set.At(2, 8).tip = Words("слово", 1000);
+  set.At(2, 9).text = std::string(299, 'x');
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  struct Field {
+    std::string line, full;
+    std::size_t limit;
+    bool sentence;
+  };
+  std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
+  ASSERT_EQ(comments.size(), 800u);
+  const Field fields[] = {
+      {Lines(base.Read("out/Texts/2-5.txt"))[0], Cp1251(set.At(2, 5).text), 299, false},
+      {Lines(base.Read("out/Texts/2-6.txt"))[KeyOf(2, 6)], Cp1251(answer.answers[answer.right - 1]),
+       299, false},
+      {comments[20 + 6], Cp1251(set.At(2, 7).tip), 799, true},
+      {comments[20 + 7], Cp1251(set.At(2, 8).tip), 799, false},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.line.substr(0, 20));
+    ASSERT_LE(f.line.size(), f.limit);
+    ASSERT_GT(f.line.size(), f.limit - 30) << "cut near the limit";
+    ASSERT_EQ(f.line.back(), '\x85');
+    std::string kept = f.line.substr(0, f.line.size() - 1);
+    if (f.sentence) kept += '.';  // the ellipsis stands for the full stop
+    ASSERT_EQ(f.full.compare(0, kept.size(), kept), 0) << "a beginning of the text";
+    EXPECT_EQ(f.full[kept.size()], ' ') << "cut where a word ends";
+    if (f.sentence) {
+      EXPECT_EQ(f.full.substr(kept.size() + 1, 1), Cp1251("С")) << "the next sentence begins";
+    }
+  }
+  EXPECT_EQ(Lines(base.Read("out/Texts/2-9.txt"))[0], std::string(299, 'x')) << "fits whole";
+  for (const char* listed :
+       {"note: Билет 2, вопрос 5 (2-5): the question shortened from 422 to ",
+        "note: Билет 2, вопрос 6 (2-6): answer ", "note: Билет 2, вопрос 7 (2-7): the explanation "
+        "shortened from ", "note: Билет 2, вопрос 8 (2-8): the explanation shortened from "})
+    EXPECT_TRUE(Contains(r.out, listed)) << listed << "\n" << r.out;
+  EXPECT_FALSE(Contains(r.out, "(2-9)")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "4 fields shortened")) << r.out;
+  ExpectCheckerFindsNothing(Out());
+}
+
+struct GifSize {
+  int width = 0, height = 0, colors = 0;
+};
+
+GifSize ReadGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return {};
+  GifSize size{gif->SWidth, gif->SHeight, gif->SColorMap ? gif->SColorMap->ColorCount : 0};
+  DGifCloseFile(gif, &error);
+  return size;
+}
+
+TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
+  TempFolder outside;
+  DrawPicture(outside.Join("secret.png"), 40, 20);
+  fs::create_directories(root.Join("images/A_B"));
+  fs::create_symlink(outside.Join("secret.png"), root.Join("images/A_B/link.png"));
+  DrawPicture(root.Join("images/A_B/wide.jpg"), 600, 225);
+  DrawPicture(root.Join("images/A_B/tall.png"), 200, 400);
+  DrawPicture(root.Join("images/A_B/small.png"), 100, 50);
+  root.Write("images/A_B/broken.jpg", "not a picture");
+  std::string up = fs::relative(outside.Join("secret.png"), root.path()).string();
+  ASSERT_EQ(up.rfind("../", 0), 0u);
+
+  struct Case {
+    int question;
+    std::string image;
+    int width, height;   // 0: no picture written
+    std::string report;  // "": nothing reported
+  };
+  const Case cases[] = {
+      {1, "./images/A_B/wide.jpg", 240, 90, ""},
+      {2, "./tmp/images/A_B/tall.png", 46, 92, ""},  // the extra folder of real sets
+      {3, "./images/A_B/small.png", 100, 50, ""},    // never enlarged
+      {4, "./images/A_B/missing.jpg", 0, 0, "is missing"},
+      {5, "./images/A_B/broken.jpg", 0, 0, "cannot be decoded"},
+      {6, "./" + up, 0, 0, "leads out of the set's folder"},
+      {7, "./images/A_B/link.png", 0, 0, "is a link leading out of the set's folder"},
+      {8, outside.Join("secret.png"), 0, 0, "is not a path inside the set's folder"},
+      {9, "./images/no_image.jpg", 0, 0, ""},
+  };
+  for (const Case& c : cases) set.At(3, c.question).image = c.image;
+  base.Write("out/Pic/3-9.gif", "left from an earlier import");
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const Case& c : cases) {
+    std::string gif = Out() + "/Pic/3-" + std::to_string(c.question) + ".gif";
+    SCOPED_TRACE(c.image);
+    if (c.width) {
+      GifSize size = ReadGif(gif);
+      EXPECT_EQ(size.width, c.width);
+      EXPECT_EQ(size.height, c.height);
+      EXPECT_LE(size.colors, 256);
+    } else {
+      EXPECT_FALSE(fs::exists(gif));
+    }
+    std::string note = "note: Билет 3, вопрос " + std::to_string(c.question) + " (3-" +
+                       std::to_string(c.question) + "): the picture \"" + c.image + "\" ";
+    if (c.report.empty()) {
+      EXPECT_FALSE(Contains(r.out, note)) << r.out;
+    } else {
+      EXPECT_TRUE(Contains(r.out, note + c.report)) << r.out;
+    }
+  }
+  EXPECT_TRUE(Contains(r.out, "3 pictures (2 scaled to fit 240 x 92), 5 pictures missing"))
+      << r.out;
+  ExpectCheckerFindsNothing(Out());
+}
+
+// The reduced picture looks like the drawing: the red block stays red and the
+// gradient keeps its average colour (a wrong palette or lost error shows here).
+TEST_F(ImportTest, PictureKeepsItsColoursThroughThePalette) {
+  DrawPicture(root.Join("images/A_B/photo.png"), 480, 184);
+  set.At(1, 1).image = "./images/A_B/photo.png";
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  QImage gif(QString::fromStdString(Out() + "/Pic/1-1.gif"));
+  ASSERT_FALSE(gif.isNull());
+  ASSERT_EQ(gif.size(), QSize(240, 92));
+  QImage source = QImage(QString::fromStdString(root.Join("images/A_B/photo.png")))
+                      .scaled(240, 92, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QRgb red = gif.pixel(30, 20);
+  EXPECT_NEAR(qRed(red), 220, 24);
+  EXPECT_NEAR(qGreen(red), 20, 24);
+  EXPECT_NEAR(qBlue(red), 30, 24);
+  double sum[2][3] = {};
+  for (int y = 46; y < 92; ++y)
+    for (int x = 0; x < 240; ++x)
+      for (int i = 0; i < 2; ++i) {
+        QRgb p = (i ? gif : source).pixel(x, y);
+        sum[i][0] += qRed(p);
+        sum[i][1] += qGreen(p);
+        sum[i][2] += qBlue(p);
+      }
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(sum[1][c] / (240 * 46), sum[0][c] / (240 * 46), 3.0);
+  int distinct = 0;
+  std::vector<bool> seen(1 << 24);
+  for (int y = 0; y < 92; ++y)
+    for (int x = 0; x < 240; ++x) {
+      QRgb p = gif.pixel(x, y) & 0xFFFFFF;
+      distinct += !seen[p];
+      seen[p] = true;
+    }
+  EXPECT_GT(distinct, 64) << "a photograph keeps a full palette";
+}
+
+// A ticket file of the fixture, changed by edit, written as Билет 5.json.
+std::string EditedTicket(const TempFolder& root, const std::function<void(QJsonArray&)>& edit) {
+  QJsonArray ticket = QJsonDocument::fromJson(QByteArray::fromStdString(root.Read(TicketFile(5))))
+                          .array();
+  edit(ticket);
+  return QJsonDocument(ticket).toJson().toStdString();
+}
+
+void SetCorrect(QJsonArray& ticket, int question, std::vector<bool> marks) {
+  QJsonObject q = ticket[question - 1].toObject();
+  QJsonArray answers = q["answers"].toArray();
+  for (qsizetype k = 0; k < answers.size(); ++k) {
+    QJsonObject a = answers[k].toObject();
+    a["is_correct"] = k < static_cast<qsizetype>(marks.size()) && marks[k];
+    answers[k] = a;
+  }
+  q["answers"] = answers;
+  ticket[question - 1] = q;
+}
+
+TEST_F(ImportTest, MalformedTicketFilesAreRefusedWithTheFileNamed) {
+  set.WriteTo(root);
+  struct Case {
+    const char* what;
+    std::function<std::string()> bytes;  // of Билет 5.json; "" to remove it
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not an array", [] { return std::string(R"({"question": "Вопрос"})"); },
+       "is not a JSON array of 20 questions"},
+      {"19 objects",
+       [&] { return EditedTicket(root, [](QJsonArray& t) { t.removeLast(); }); },
+       "holds 19 questions, not 20"},
+      {"no true answer",
+       [&] { return EditedTicket(root, [](QJsonArray& t) { SetCorrect(t, 4, {}); }); },
+       "question 4 has no answer marked \"is_correct\": true"},
+      {"two true answers",
+       [&] {
+         return EditedTicket(root, [](QJsonArray& t) { SetCorrect(t, 4, {true, false, true}); });
+       },
+       "question 4 has 2 answers marked correct (1 and 3), not exactly one"},
+      {"one answer",
+       [&] {
+         return EditedTicket(root, [](QJsonArray& t) {
+           QJsonObject q = t[6].toObject();
+           q["answers"] = QJsonArray{QJsonObject{{"answer_text", "Да"}, {"is_correct", true}}};
+           t[6] = q;
+         });
+       },
+       "question 7 has 1 answers, not 2 to 5"},
+      {"not JSON", [] { return std::string("[{\"question\": "); }, "not valid JSON at byte "},
+      {"missing", [] { return std::string(); }, "missing (a set has tickets 1 to 40)"},
+  };
+  std::string good = root.Read(TicketFile(5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes();
+    if (bytes.empty())
+      fs::remove(root.Join(TicketFile(5)));
+    else
+      root.Write(TicketFile(5), bytes);
+    Result r = Import({root.path(), Out()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "marvik-import: " + root.Join(TicketFile(5)) + ": " + c.message))
+        << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(Out())) << "nothing written";
+    root.Write(TicketFile(5), good);
+  }
+}
+
+TEST_F(ImportTest, CategoryChoosesTheSetsFolder) {
+  set.WriteTo(root, "C_D");
+  Result missing = Import({root.path(), Out()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Contains(missing.err, "/questions/A_B/tickets: no such folder (categories in the "
+                                    "set: C_D)"))
+      << missing.err;
+  Result chosen = Import({root.path(), Out(), "--category", "C_D"});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_TRUE(fs::exists(Out() + "/Texts/40-20.txt"));
+}
+
+TEST(ImportUsage, WrongUsageExitsWithTwo) {
+  const std::vector<std::string> cases[] = {
+      {}, {"root"}, {"root", "out", "extra"}, {"root", "out", "--bogus"},
+      {"root", "out", "--category"}, {"root", "out", "--category", "../up"},
+  };
+  for (const auto& args : cases) {
+    Result r = Import(args);
+    EXPECT_EQ(r.status, 2) << args.size();
+    EXPECT_TRUE(Contains(r.err, "usage: marvik-import ROOT OUT [--category A_B]")) << r.err;
+  }
+}
+
+TEST(TextFitting, ShortensAtBoundariesAndMapsCharacters) {
+  const struct {
+    std::string utf8;
+    std::size_t limit;
+    bool sentences;
+    std::string bytes;
+    bool shortened;
+  } cases[] = {
+      {"  a\r\n\tb  ", 299, false, "a b", false},
+      {"abc def", 7, false, "abc def", false},               // exactly the limit
+      {"abc defg", 7, false, "abc\x85", true},               // the word that does not fit goes
+      {"abc, defg", 7, false, "abc\x85", true},              // no comma before the ellipsis
+      {"abcdefghij", 5, false, "abcd\x85", true},            // one long word is cut inside
+      {"One two. Three four five", 14, true, "One two\x85", true},
+      {"One two. three four five", 14, true, "One two.\x85", true},    // no capital: not a sentence
+      {"Ab. Cd ef gh ij kl mn", 20, true, "Ab. Cd ef gh ij kl\x85", true},  // too early a sentence
+      {"Да! Нет нет", 6, true, "\xC4\xE0!\x85", true},
+      {"x\u2212y \u201Cq\u201D \u2015 z\u200B", 299, false, "x-y \x93q\x94 \x97 z", false},
+  };
+  for (const auto& c : cases) {
+    FittedText fitted = FitText(c.utf8, c.limit, c.sentences);
+    EXPECT_EQ(fitted.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(fitted.shortened, c.shortened) << c.utf8;
+    EXPECT_TRUE(fitted.lost.empty()) << c.utf8;
+  }
+  FittedText lost = FitText("a\u0301b\u0001c", 299, false);
+  EXPECT_EQ(lost.bytes, "abc");
+  EXPECT_EQ(lost.lost.size(), 2u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // image plugins for the drawn pictures
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,246 @@
+#include "ticket_set.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int MinAnswers = 2;
+
+bool ReadFileBytes(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  bytes = ss.str();
+  return !in.bad();
+}
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+// A text field that may be absent or null (read as empty) but is text when present.
+bool OptionalText(const QJsonObject& object, const char* name, std::string& out) {
+  QJsonValue v = object.value(QLatin1String(name));
+  if (v.isUndefined() || v.isNull()) {
+    out.clear();
+    return true;
+  }
+  if (!v.isString()) return false;
+  out = Utf8(v.toString());
+  return true;
+}
+
+bool HasText(const std::string& s) { return s.find_first_not_of(" \t\r\n") != std::string::npos; }
+
+// Checks one question object; "" when it is sound, else what is wrong with it.
+std::string ReadQuestion(const QJsonValue& value, SetQuestion& q) {
+  if (!value.isObject()) return "is not a JSON object";
+  QJsonObject object = value.toObject();
+  QJsonValue text = object.value(QLatin1String("question"));
+  if (!text.isString()) return "has no \"question\" text";
+  q.text = Utf8(text.toString());
+  if (!HasText(q.text)) return "has an empty \"question\" text";
+
+  QJsonValue answers = object.value(QLatin1String("answers"));
+  if (!answers.isArray()) return "has no \"answers\" array";
+  QJsonArray list = answers.toArray();
+  if (list.size() < MinAnswers || list.size() > AnswerSlots)
+    return "has " + std::to_string(list.size()) + " answers, not 2 to 5";
+  q.answers.clear();
+  std::string marked;
+  int rights = 0;
+  for (qsizetype k = 0; k < list.size(); ++k) {
+    std::string which = "answer " + std::to_string(k + 1);
+    if (!list[k].isObject()) return which + " is not a JSON object";
+    QJsonObject a = list[k].toObject();
+    QJsonValue answerText = a.value(QLatin1String("answer_text"));
+    QJsonValue correct = a.value(QLatin1String("is_correct"));
+    if (!answerText.isString()) return which + " has no \"answer_text\" text";
+    if (!correct.isBool()) return which + " has no \"is_correct\" true or false";
+    SetAnswer answer{Utf8(answerText.toString()), correct.toBool()};
+    if (!HasText(answer.text)) return which + " has an empty \"answer_text\"";
+    if (answer.correct) {
+      ++rights;
+      marked += (marked.empty() ? "" : " and ") + std::to_string(k + 1);
+    }
+    q.answers.push_back(answer);
+  }
+  if (rights == 0) return "has no answer marked \"is_correct\": true";
+  if (rights > 1)
+    return "has " + std::to_string(rights) + " answers marked correct (" + marked +
+           "), not exactly one";
+
+  if (!OptionalText(object, "answer_tip", q.tip)) return "has an \"answer_tip\" that is not text";
+  if (!OptionalText(object, "image", q.image)) return "has an \"image\" that is not text";
+  return "";
+}
+
+bool ReadTicket(const fs::path& file, const std::string& shown, int ticket, TicketSet& set,
+                std::vector<std::string>& errors) {
+  std::string bytes;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) {
+    errors.push_back(shown + ": missing (a set has tickets 1 to 40)");
+    return false;
+  }
+  if (!fs::is_regular_file(file, ec) || !ReadFileBytes(file, bytes)) {
+    errors.push_back(shown + ": cannot be read");
+    return false;
+  }
+  QJsonParseError parse{};
+  QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parse);
+  if (parse.error != QJsonParseError::NoError) {
+    errors.push_back(shown + ": not valid JSON at byte " + std::to_string(parse.offset) + ": " +
+                     Utf8(parse.errorString()));
+    return false;
+  }
+  if (!doc.isArray()) {
+    errors.push_back(shown + ": is not a JSON array of 20 questions");
+    return false;
+  }
+  QJsonArray list = doc.array();
+  if (list.size() != QuestionsPerTicket) {
+    errors.push_back(shown + ": holds " + std::to_string(list.size()) +
+                     " questions, not 20");
+    return false;
+  }
+  bool ok = true;
+  for (int m = 1; m <= QuestionsPerTicket; ++m) {
+    SetQuestion& q = set.questions[ticket][m];
+    q.ticket = ticket;
+    q.number = m;
+    std::string problem = ReadQuestion(list[m - 1], q);
+    if (!problem.empty()) {
+      errors.push_back(shown + ": question " + std::to_string(m) + " " + problem);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+std::string NormalisedImage(const std::string& image) {
+  std::string s = image;
+  while (s.rfind("./", 0) == 0) s.erase(0, 2);
+  return s;
+}
+
+}  // namespace
+
+int SetQuestion::Right() const {
+  for (std::size_t k = 0; k < answers.size(); ++k)
+    if (answers[k].correct) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+std::string TicketFileName(const std::string& category, int ticket) {
+  return "questions/" + category + "/tickets/Билет " + std::to_string(ticket) + ".json";
+}
+
+bool IsNoImage(const std::string& image) {
+  return image.empty() || fs::path(NormalisedImage(image)).filename() == "no_image.jpg";
+}
+
+std::string ResolvePicture(const std::string& root, const std::string& image,
+                           std::string& problem) {
+  problem.clear();
+  std::string path = NormalisedImage(image);
+  if (path.empty() || path[0] == '/') {
+    problem = "is not a path inside the set's folder";
+    return "";
+  }
+  std::vector<std::string> parts;
+  std::stringstream ss(path);
+  for (std::string part; std::getline(ss, part, '/');) {
+    if (part == "..") {
+      problem = "leads out of the set's folder (\"..\")";
+      return "";
+    }
+    if (!part.empty() && part != ".") parts.push_back(part);
+  }
+  if (parts.empty()) {
+    problem = "names no file";
+    return "";
+  }
+  // The path as given, then from its "images" folder on (an extra folder in front).
+  std::vector<fs::path> candidates;
+  auto join = [&](std::size_t from) {
+    fs::path p;
+    for (std::size_t i = from; i < parts.size(); ++i) p /= parts[i];
+    return p;
+  };
+  candidates.push_back(join(0));
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i)
+    if (parts[i] == "images") {
+      candidates.push_back(join(i));
+      break;
+    }
+
+  std::error_code ec;
+  fs::path base = fs::canonical(root, ec);
+  if (ec) {
+    problem = "cannot be looked up: the set's folder cannot be resolved";
+    return "";
+  }
+  for (const fs::path& candidate : candidates) {
+    fs::path full = fs::path(root) / candidate;
+    if (!fs::exists(full, ec)) continue;
+    fs::path real = fs::canonical(full, ec);
+    if (ec) continue;
+    // Links are followed only while they stay inside the set.
+    auto [end, rest] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    if (end != base.end() || rest == real.end()) {
+      problem = "is a link leading out of the set's folder";
+      return "";
+    }
+    if (!fs::is_regular_file(real, ec)) {
+      problem = "is not a file";
+      return "";
+    }
+    return real.string();
+  }
+  problem = "is missing";
+  return "";
+}
+
+bool ReadTicketSet(const std::string& root, const std::string& category, TicketSet& set,
+                   std::vector<std::string>& errors) {
+  std::error_code ec;
+  fs::path tickets = fs::path(root) / "questions" / category / "tickets";
+  if (!fs::is_directory(tickets, ec)) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / "questions", ec))
+      if (entry.is_directory(ec))
+        found += (found.empty() ? "" : ", ") + entry.path().filename().string();
+    errors.push_back(tickets.string() + ": no such folder" +
+                     (found.empty() ? std::string(" (not a ticket set)")
+                                    : " (categories in the set: " + found + ")"));
+    return false;
+  }
+  bool ok = true;
+  for (int t = 1; t <= TicketCount; ++t) {
+    std::string name = TicketFileName(category, t);
+    ok = ReadTicket(fs::path(root) / name, (fs::path(root) / name).string(), t, set, errors) &&
+         ok;
+  }
+  if (!ok) return false;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int m = 1; m <= QuestionsPerTicket; ++m) {
+      SetQuestion& q = set.questions[t][m];
+      if (!IsNoImage(q.image)) {
+        std::string problem;
+        q.picture = ResolvePicture(root, q.image, problem);
+        if (q.picture.empty()) q.pictureProblem = problem;
+      }
+    }
+  return true;
+}
