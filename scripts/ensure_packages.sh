@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only when one is missing.
 # Usage: scripts/ensure_packages.sh [extra packages...]
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+# libqt6gui6 carries Qt's JPEG and GIF readers, which marvik-import needs.
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
           libgtest-dev libgmock-dev libgif-dev fonts-dejavu-core "$@")
 missing=()
 for p in "${packages[@]}"; do
