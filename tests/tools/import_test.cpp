@@ -210,10 +210,13 @@ TEST_F(ImportTest, PositionThatCannotPlaceItsQuestionsTradesWithAnotherPosition)
   EXPECT_EQ(map[33][16].ticket, 7);
   EXPECT_EQ(map[33][16].number, 9);
   EXPECT_EQ(Moved(map, true), 2) << "one question goes each way";
+  EXPECT_EQ(Moved(map, false), 2) << "the question that cannot stay is the one given away";
+  EXPECT_TRUE(Contains(r.out, "note: Билет 33, вопрос 16 is written as ")) << r.out;
   EXPECT_TRUE(Contains(r.out, "note: Билет 7, вопрос 9 is written as 33-16 (another question "
-                              "position)"))
+                              "position): position 16 had too few questions with 5 or more "
+                              "answers"))
       << r.out;
-  EXPECT_TRUE(Contains(r.out, "(1 between positions)")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "2 questions exchanged (2 between positions)")) << r.out;
   ExpectTrainerReadsTheSet(Out(), set);
   ExpectCheckerFindsNothing(Out());
 }

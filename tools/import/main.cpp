@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
   if (!WriteContentFolder(out, *set, *placement, report, error)) return Fail(error);
 
   std::vector<std::string> exchanges = DescribeExchanges(*placement, answers);
+  int acrossPositions = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) acrossPositions += placement->from[t][q].number != q;
   for (const std::string& line : exchanges) std::printf("note: %s\n", line.c_str());
   for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
   std::printf(
@@ -88,6 +91,6 @@ int main(int argc, char** argv) {
       "missing, %d fields shortened, %zu questions exchanged (%d between positions); "
       "origins in %s/import-map.txt\n",
       out.c_str(), report.pictures, report.scaledPictures, report.missingPictures,
-      report.shortenedFields, exchanges.size(), placement->crossExchanges, out.c_str());
+      report.shortenedFields, exchanges.size(), acrossPositions, out.c_str());
   return 0;
 }

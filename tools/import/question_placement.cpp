@@ -94,8 +94,10 @@ bool PlaceQuestions(const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1
         if (lack[k] > 0) needed = k;
       if (!needed) break;
       auto& own = pools[q].questions;
+      // Of those with the fewest answers, one that cannot stay on its own place anyway.
+      auto stays = [&](const Origin& o) { return o.number == q && count(o) >= KeyOf(o.ticket, q); };
       auto out = std::min_element(own.begin(), own.end(), [&](const Origin& a, const Origin& b) {
-        return count(a) < count(b);
+        return count(a) != count(b) ? count(a) < count(b) : stays(b) && !stays(a);
       });
       int low = count(*out);
       int bestPosition = 0, bestIndex = -1, bestCount = INT_MAX, bestSpare = -1;
@@ -126,8 +128,8 @@ bool PlaceQuestions(const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1
               " answers than the set can spare from any position";
         return false;
       }
+      placement.crossed.push_back({q, needed, pools[bestPosition].questions[bestIndex], *out});
       std::swap(*out, pools[bestPosition].questions[bestIndex]);
-      ++placement.crossExchanges;
     }
   }
 
@@ -158,20 +160,27 @@ bool PlaceQuestions(const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1
 
 std::vector<std::string> DescribeExchanges(
     const Placement& placement, const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1]) {
+  auto name = [](const Origin& o) {
+    return "Билет " + std::to_string(o.ticket) + ", вопрос " + std::to_string(o.number);
+  };
+  auto place = [](int t, int q) { return std::to_string(t) + "-" + std::to_string(q); };
   std::vector<std::string> lines;
   for (int t = 1; t <= TicketCount; ++t)
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
       const Origin& o = placement.from[t][q];
       if (o.ticket == t && o.number == q) continue;
       int count = answers[o.ticket][o.number], own = KeyOf(o.ticket, o.number);
-      std::string line = "Билет " + std::to_string(o.ticket) + ", вопрос " +
-                         std::to_string(o.number) + " is written as " + std::to_string(t) + "-" +
-                         std::to_string(q) + (o.number != q ? " (another question position)" : "");
-      line += count < own ? ": it has " + std::to_string(count) + " answers and the key names answer " +
-                                std::to_string(own) + " at " + std::to_string(o.ticket) + "-" +
-                                std::to_string(o.number)
-                          : ": exchanged to make room";
-      lines.push_back(line);
+      std::string line = name(o) + " is written as " + place(t, q);
+      if (o.number != q) line += " (another question position)";
+      std::string why = ": exchanged to make room";
+      if (count < own)
+        why = ": it has " + std::to_string(count) + " answers and the key names answer " +
+              std::to_string(own) + " at " + place(o.ticket, o.number);
+      for (const CrossExchange& x : placement.crossed)
+        if (x.in.ticket == o.ticket && x.in.number == o.number)
+          why = ": position " + std::to_string(x.position) + " had too few questions with " +
+                std::to_string(x.needed) + " or more answers";
+      lines.push_back(line + why);
     }
   return lines;
 }

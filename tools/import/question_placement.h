@@ -13,10 +13,18 @@ struct Origin {
   int number = 0;  // вопрос m
 };
 
+// Two questions traded between positions: one with enough answers into a
+// position short of them, its question with the fewest answers the other way.
+struct CrossExchange {
+  int position;  // the position that was short
+  int needed;    // of questions with at least this many answers
+  Origin in, out;
+};
+
 struct Placement {
   // [t][q]: the set's question written as t-q; index 0 left empty.
   Origin from[TicketCount + 1][QuestionsPerTicket + 1];
-  int crossExchanges = 0;  // questions exchanged with another position, in pairs
+  std::vector<CrossExchange> crossed;
 };
 
 // answers[n][m]: the number of answers of Билет n, вопрос m (index 0 unused).
