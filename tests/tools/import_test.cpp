@@ -45,7 +45,7 @@ struct Result {
 };
 
 Result Run(const std::string& program, const std::vector<std::string>& args) {
-  TempFolder scratch;
+  ContentFolder scratch;
   std::string command = Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   command += " >" + Quote(scratch.Join("out")) + " 2>" + Quote(scratch.Join("err"));
@@ -156,8 +156,8 @@ class ImportTest : public ::testing::Test {
     set.WriteTo(root);
     return Import({root.path(), Out()});
   }
-  TempFolder base;
-  TempFolder root;
+  ContentFolder base;
+  ContentFolder root;
   TicketSetFixture set;
 };
 
@@ -329,7 +329,7 @@ GifSize ReadGif(const std::string& path) {
 }
 
 TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
-  TempFolder outside;
+  ContentFolder outside;
   DrawPicture(outside.Join("secret.png"), 40, 20);
   fs::create_directories(root.Join("images/A_B"));
   fs::create_symlink(outside.Join("secret.png"), root.Join("images/A_B/link.png"));
@@ -423,7 +423,7 @@ TEST_F(ImportTest, PictureKeepsItsColoursThroughThePalette) {
 }
 
 // A ticket file of the fixture, changed by edit, written as Билет 5.json.
-std::string EditedTicket(const TempFolder& root, const std::function<void(QJsonArray&)>& edit) {
+std::string EditedTicket(const ContentFolder& root, const std::function<void(QJsonArray&)>& edit) {
   QJsonArray ticket = QJsonDocument::fromJson(QByteArray::fromStdString(root.Read(TicketFile(5))))
                           .array();
   edit(ticket);

@@ -6,40 +6,12 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "bank/question_bank.h"
 
 namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::string tmpl = (fs::temp_directory_path() / "marvik-set-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void TempFolder::Write(const std::string& relative, const std::string& bytes) const {
-  fs::path p = Join(relative);
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string TempFolder::Read(const std::string& relative) const {
-  std::ifstream in(Join(relative), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TicketSetFixture::TicketSetFixture() {
   for (int n = 1; n <= TicketCount; ++n)
@@ -59,7 +31,7 @@ std::string TicketFile(int ticket, const std::string& category) {
   return "questions/" + category + "/tickets/Билет " + std::to_string(ticket) + ".json";
 }
 
-void TicketSetFixture::WriteTo(const TempFolder& root, const std::string& category) const {
+void TicketSetFixture::WriteTo(const ContentFolder& root, const std::string& category) const {
   for (int n = 1; n <= TicketCount; ++n) {
     QJsonArray ticket;
     for (int m = 1; m <= QuestionsPerTicket; ++m) {

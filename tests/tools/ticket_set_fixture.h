@@ -5,28 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/content_fixture.h"
+
 struct FixtureQuestion {
   std::string text;                  // UTF-8
   std::vector<std::string> answers;  // UTF-8
   int right = 1;                     // 1-based, the answer marked correct
   std::string tip;
   std::string image = "./images/no_image.jpg";
-};
-
-// A temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string Join(const std::string& relative) const { return path_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& bytes) const;
-  std::string Read(const std::string& relative) const;
-
- private:
-  std::string path_;
 };
 
 class TicketSetFixture {
@@ -37,8 +23,9 @@ class TicketSetFixture {
   FixtureQuestion& At(int ticket, int number) { return questions_[ticket][number]; }
   const FixtureQuestion& At(int ticket, int number) const { return questions_[ticket][number]; }
 
-  // root/questions/<category>/tickets/Билет <n>.json for n = 1..40.
-  void WriteTo(const TempFolder& root, const std::string& category = "A_B") const;
+  // root/questions/<category>/tickets/Билет <n>.json for n = 1..40 (any temporary
+  // folder will do as the root; its Texts and Pic are not read).
+  void WriteTo(const ContentFolder& root, const std::string& category = "A_B") const;
 
  private:
   FixtureQuestion questions_[41][21];

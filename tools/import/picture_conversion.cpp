@@ -4,13 +4,12 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -146,13 +145,13 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 
 PictureOutcome ConvertPicture(const std::string& source, const std::string& gif, ConvertedPicture& result,
                     std::string& problem) {
-  std::ifstream in(source, std::ios::binary);
-  std::ostringstream bytes;
-  if (!in.is_open() || !(bytes << in.rdbuf()) || in.bad()) {
+  QFile file(QString::fromStdString(source));
+  if (!file.open(QIODevice::ReadOnly)) {
     problem = "cannot be read";
     return PictureOutcome::Unreadable;
   }
-  QByteArray data = QByteArray::fromStdString(bytes.str());
+  // Decoded from memory, so the format is told by the content, not the name.
+  QByteArray data = file.readAll();
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

@@ -1,14 +1,15 @@
 #include "ticket_set.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -17,13 +18,11 @@ namespace {
 
 constexpr int MinAnswers = 2;
 
-bool ReadFileBytes(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return !in.bad();
+bool ReadFileBytes(const fs::path& path, QByteArray& bytes) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bytes = file.readAll();
+  return file.error() == QFileDevice::NoError;
 }
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
@@ -87,7 +86,7 @@ std::string ReadQuestion(const QJsonValue& value, SetQuestion& q) {
 
 bool ReadTicket(const fs::path& file, const std::string& shown, int ticket, TicketSet& set,
                 std::vector<std::string>& errors) {
-  std::string bytes;
+  QByteArray bytes;
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     errors.push_back(shown + ": missing (a set has tickets 1 to 40)");
@@ -98,7 +97,7 @@ bool ReadTicket(const fs::path& file, const std::string& shown, int ticket, Tick
     return false;
   }
   QJsonParseError parse{};
-  QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &parse);
+  QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
   if (parse.error != QJsonParseError::NoError) {
     errors.push_back(shown + ": not valid JSON at byte " + std::to_string(parse.offset) + ": " +
                      Utf8(parse.errorString()));
