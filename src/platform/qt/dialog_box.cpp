@@ -1,6 +1,4 @@
-// Modal dialogs from binary dialog templates, as the handheld ran them: create
-// the dialog and its controls in template order, send WM_INITDIALOG, run a
-// nested loop until EndDialog, then tear everything down.
+// The modal run of a dialog from its template: create, run until EndDialog, tear down.
 #include <QGuiApplication>
 #include <QTimer>
 #include <memory>

@@ -1,5 +1,4 @@
-// Looking up a dialog's controls and talking to them by id (GetDlgItem and
-// friends), dialog units to pixels, and deferred positioning of controls.
+// Controls by id (GetDlgItem and friends), dialog units, deferred positions.
 #include <QRect>
 #include <cmath>
 #include <vector>

@@ -1,6 +1,4 @@
-// The widget of a modal dialog: placement from the template or over the owner,
-// the screen scale, size notices to the procedure, and the default handling of
-// Enter, Escape, close requests and the caption's OK.
+// The dialog widget: placement, screen scale, size notices and default key handling.
 #include "platform/qt/dialog_widget.h"
 
 #include <QCloseEvent>
