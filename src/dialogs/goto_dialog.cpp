@@ -13,10 +13,9 @@
 
 namespace {
 
-// Ticket 1..40 and question 1..20.
 constexpr NumberSpin Spins[] = {
-    {IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, 0x00280001, 41, &SettingsRecord::nToBilet},
-    {IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, 0x00140001, 21, &SettingsRecord::nToVopr},
+    SpinOf(IDC_GOTO_TICKET_SPIN, IDC_GOTO_TICKET, &SettingsRecord::nToBilet),
+    SpinOf(IDC_GOTO_QUESTION_SPIN, IDC_GOTO_QUESTION, &SettingsRecord::nToVopr),
 };
 
 void FillDialog(HWND dialog) {
@@ -29,10 +28,7 @@ void FillDialog(HWND dialog) {
 // is typed but not a number reads as 0 and so becomes 1.
 void Accept(HWND dialog) {
   for (const NumberSpin& spin : Spins) {
-    std::int32_t value = ReadNumberEdit(dialog, spin.edit);
-    if (value <= 0) value = 1;
-    if (value > spin.Largest()) value = spin.Largest();
-    Settings.*spin.setting = value;
+    Settings.*spin.setting = RangeOf(spin.setting).Clamp(ReadNumberEdit(dialog, spin.edit));
   }
   StudyState.CurrentTicket = static_cast<std::uint16_t>(Settings.nToBilet);
   StudyState.CurrentQuestion = static_cast<std::uint16_t>(Settings.nToVopr);

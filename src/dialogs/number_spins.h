@@ -15,10 +15,15 @@ struct NumberSpin {
   LPARAM range;  // maximum in the low word, minimum in the high word
   int k;
   std::int32_t SettingsRecord::*setting;
-
-  // The largest number the spin shows: K less its maximum position.
-  int Largest() const { return k - static_cast<short>(LOWORD(range)); }
 };
+
+// The spin of an option: its positions cover the option's range the other way
+// round (K = least + most), so the shown number covers that range.
+constexpr NumberSpin SpinOf(int spin, int edit, std::int32_t SettingsRecord::*setting) {
+  const SettingRange r = RangeOf(setting);
+  return {spin, edit, MAKELPARAM(static_cast<WORD>(r.least), static_cast<WORD>(r.most)),
+          r.least + r.most, setting};
+}
 
 // Sets every spin's range.
 void SetSpinRanges(HWND dialog, std::span<const NumberSpin> spins);

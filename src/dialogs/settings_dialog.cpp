@@ -13,9 +13,9 @@ namespace {
 using Setting = std::int32_t SettingsRecord::*;
 
 constexpr NumberSpin Spins[] = {
-    {IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, 0x00190002, 27, &SettingsRecord::time_max},   // 2..25
-    {IDC_START_TICKET_SPIN, IDC_START_TICKET, 0x00280001, 41, &SettingsRecord::nBiletBeg},  // 1..40
-    {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, 0x001E0005, 35, &SettingsRecord::nText},            // 5..30
+    SpinOf(IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, &SettingsRecord::time_max),
+    SpinOf(IDC_START_TICKET_SPIN, IDC_START_TICKET, &SettingsRecord::nBiletBeg),
+    SpinOf(IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, &SettingsRecord::nText),
 };
 
 // The check boxes, in the order they are filled and stored.

@@ -3,35 +3,11 @@
 
 #include "study/done_table.h"
 
-SettingsRecord Settings = {0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, {1, 1}};
+// As LoadSettings leaves an empty registry.
+SettingsRecord Settings = {.nText = SettingRowOf(&SettingsRecord::nText).replacement,
+                           .DisplayScale = {1, 1}};
 
 const WCHAR* const SettingsKey = u"Software\\Marvik";
-
-namespace {
-// One row per stored option, in load and save order. A loaded 0 (or a missing
-// value) becomes the replacement; 0 there means none.
-struct SettingRow {
-  const WCHAR* name;
-  std::int32_t SettingsRecord::*field;
-  std::int32_t replacement;
-};
-
-constexpr SettingRow SettingRows[] = {
-    {u"nSerialB", &SettingsRecord::nSerialB, 0},
-    {u"nBeg", &SettingsRecord::nBeg, 0},
-    {u"ShowCommL", &SettingsRecord::ShowCommL, 0},
-    {u"ShowCommE", &SettingsRecord::ShowCommE, 0},
-    {u"time_max", &SettingsRecord::time_max, 0},
-    {u"nBiletBeg", &SettingsRecord::nBiletBeg, 0},
-    {u"nVGA", &SettingsRecord::nVGA, 0},
-    {u"nText", &SettingsRecord::nText, 5},
-    {u"nToBilet", &SettingsRecord::nToBilet, 0},
-    {u"nToVopr", &SettingsRecord::nToVopr, 0},
-    {u"nGoToNext", &SettingsRecord::nGoToNext, 0},
-    {u"nGTNIfRight", &SettingsRecord::nGTNIfRight, 0},
-    {u"nShuffle", &SettingsRecord::nShuffle, 0},
-};
-}  // namespace
 
 std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name) {
   // Zeroed, so a missing value, or one of another kind the query leaves alone, reads 0.

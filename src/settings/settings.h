@@ -25,6 +25,60 @@ struct SettingsRecord {
 };
 extern SettingsRecord Settings;
 
+// The range the dialogs give an option; what the registry holds may lie outside.
+struct SettingRange {
+  std::int32_t least, most;
+  constexpr std::int32_t Clamp(std::int32_t v) const {
+    return v < least ? least : v > most ? most : v;
+  }
+};
+
+// One stored option: its registry value, its field, what it means, its range,
+// and what a loaded 0 (or a missing value) becomes (0: stays 0).
+struct SettingRow {
+  const WCHAR* name;
+  std::int32_t SettingsRecord::*field;
+  const char* meaning;
+  SettingRange range;
+  std::int32_t replacement;
+};
+
+// The thirteen options in load and save order. The cursor colour nColorCursor
+// shares the key but is read and written by the answer cursor itself.
+inline constexpr SettingRow SettingRows[] = {
+    {u"nSerialB", &SettingsRecord::nSerialB, "training in order (1) or at random (0)", {0, 1}, 0},
+    {u"nBeg", &SettingsRecord::nBeg, "in-order training starts at nBiletBeg (1) or ticket 1",
+     {0, 1}, 0},
+    {u"ShowCommL", &SettingsRecord::ShowCommL, "comment after a wrong answer in training",
+     {0, 1}, 0},
+    {u"ShowCommE", &SettingsRecord::ShowCommE, "comment after a wrong answer in the exam",
+     {0, 1}, 0},
+    // Stays 0 when loaded; the next exam draw makes it the least.
+    {u"time_max", &SettingsRecord::time_max, "length of the exam in minutes", {2, 25}, 0},
+    {u"nBiletBeg", &SettingsRecord::nBiletBeg, "first ticket of in-order training", {1, 40}, 0},
+    // The settings dialog stores -1 when its list has no selection.
+    {u"nVGA", &SettingsRecord::nVGA, "screen 240x320 (0) or 480x640 (1); sets DisplayScale",
+     {0, 1}, 0},
+    {u"nText", &SettingsRecord::nText, "font size of question and answer texts", {5, 30}, 5},
+    {u"nToBilet", &SettingsRecord::nToBilet, "ticket the go-to dialog offers", {1, 40}, 0},
+    {u"nToVopr", &SettingsRecord::nToVopr, "question the go-to dialog offers", {1, 20}, 0},
+    {u"nGoToNext", &SettingsRecord::nGoToNext, "after an answer in training, go on", {0, 1}, 0},
+    {u"nGTNIfRight", &SettingsRecord::nGTNIfRight, "with nGoToNext, only after a right answer",
+     {0, 1}, 0},
+    {u"nShuffle", &SettingsRecord::nShuffle, "shuffle the answers of a training question",
+     {0, 1}, 0},
+};
+
+// The row of a stored option's field.
+constexpr const SettingRow& SettingRowOf(std::int32_t SettingsRecord::*field) {
+  for (const SettingRow& row : SettingRows)
+    if (row.field == field) return row;
+  throw "not a stored option";
+}
+constexpr SettingRange RangeOf(std::int32_t SettingsRecord::*field) {
+  return SettingRowOf(field).range;
+}
+
 extern const WCHAR* const SettingsKey;  // "Software\Marvik"
 
 std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name);

@@ -47,8 +47,9 @@ int PositionExhausted(int question) {
 
 void BuildExamSheet() {
   if (CountOpenQuestions() < ExamLength) ClearDoneTable();
-  // A length of 0 or below would end the exam before its first question.
-  if (Settings.time_max <= 0) Settings.time_max = 2;
+  // A length of 0 or below would end the exam before its first question; what
+  // else the registry holds is used as it stands.
+  if (Settings.time_max <= 0) Settings.time_max = RangeOf(&SettingsRecord::time_max).least;
 
   for (int i = 1; i <= ExamLength; ++i) {
     int q = PositionExhausted(i) ? ReplacementPosition() : i;

@@ -117,10 +117,9 @@ void StartTraining() {
     StudyState.CurrentQuestion = 0;
     std::int32_t start = 1;
     if (Settings.nBeg != 0) {
-      // A stored ticket outside 1..40 starts at the nearest end; the option keeps its value.
-      start = Settings.nBiletBeg;
-      if (start < 1) start = 1;
-      if (start > LastTicket) start = LastTicket;
+      // A stored ticket outside its range starts at the nearest end; the option
+      // keeps its value.
+      start = RangeOf(&SettingsRecord::nBiletBeg).Clamp(Settings.nBiletBeg);
     }
     StudyState.CurrentTicket = static_cast<std::uint16_t>(start);
   }

@@ -176,8 +176,9 @@ HFONT MakeTextFont(int size) {
   LOGFONTW font{};
   GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(font), &font);
   font.lfWeight = FW_NORMAL;
-  // The stored size is used as it stands; only the product is kept within range,
-  // since the registry can hold any number.
+  // The stored size is used as it stands, also outside nText's range (its row in
+  // settings.h); only the product is kept within LONG, since the registry can
+  // hold any number.
   const std::int64_t height = static_cast<std::int64_t>(size) *
                               std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
   font.lfHeight = static_cast<LONG>(

@@ -69,7 +69,7 @@ void ResetHeadlessDevice() {
   std::memset(ExamSheet, 0, sizeof ExamSheet);
   std::memset(DoneTable, 0, sizeof DoneTable);
   std::memset(&Settings, 0, sizeof Settings);
-  Settings.nText = 5;
+  Settings.nText = SettingRowOf(&SettingsRecord::nText).replacement;
   Settings.DisplayScale = {1, 1};
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
