@@ -216,10 +216,12 @@ bool ReadTicketSet(const std::string& root, const std::string& category, TicketS
   std::error_code ec;
   fs::path tickets = fs::path(root) / "questions" / category / "tickets";
   if (!fs::is_directory(tickets, ec)) {
-    std::string found;
+    std::vector<std::string> categories;
     for (const auto& entry : fs::directory_iterator(fs::path(root) / "questions", ec))
-      if (entry.is_directory(ec))
-        found += (found.empty() ? "" : ", ") + entry.path().filename().string();
+      if (entry.is_directory(ec)) categories.push_back(entry.path().filename().string());
+    std::sort(categories.begin(), categories.end());
+    std::string found;
+    for (const std::string& c : categories) found += (found.empty() ? "" : ", ") + c;
     errors.push_back(tickets.string() + ": no such folder" +
                      (found.empty() ? std::string(" (not a ticket set)")
                                     : " (categories in the set: " + found + ")"));
