@@ -2,6 +2,7 @@
 // buttons, check boxes, edits, statics, drop-down lists, list boxes and up-down
 // (spin) controls. Each answers the device's control messages and tells its
 // dialog what the user did with WM_COMMAND or WM_VSCROLL, as on the handheld.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,6 +248,27 @@ Qt::FocusPolicy FocusFor(DWORD style) {
 
 // ---- Buttons ----------------------------------------------------------------
 
+// WM_SETTEXT and WM_GETTEXT of a control that shows its window text as it is
+// set (buttons, check boxes, one-line edits); 0 for any other message.
+template <class Control>
+LRESULT TextMessage(Control* control, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_SETTEXT:
+      control->setText(FromDeviceText(l));
+      control->update();
+      return TRUE;
+    case WM_GETTEXT:
+      return CopyTextOut(control->text(), w, l);
+    default:
+      return 0;
+  }
+}
+
+// The BM_GETSTATE bits beyond the tick.
+LRESULT PushedAndFocus(const QAbstractButton* button) {
+  return (button->isDown() ? BST_PUSHED : 0) | (button->hasFocus() ? BST_FOCUS : 0);
+}
+
 QWidget* MakeButton(HWND window, QWidget* client, const DialogTemplateItem& item,
                     Handler* handler) {
   const DWORD type = item.style & BS_TYPEMASK;
@@ -260,17 +282,8 @@ QWidget* MakeButton(HWND window, QWidget* client, const DialogTemplateItem& item
     QPointer<QPushButton> guard(button);
     *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
       if (!guard) return 0;
-      switch (message) {
-        case WM_SETTEXT:
-          guard->setText(FromDeviceText(l));
-          return TRUE;
-        case WM_GETTEXT:
-          return CopyTextOut(guard->text(), w, l);
-        case BM_GETSTATE:
-          return (guard->isDown() ? BST_PUSHED : 0) | (guard->hasFocus() ? BST_FOCUS : 0);
-        default:
-          return 0;
-      }
+      if (message == BM_GETSTATE) return PushedAndFocus(guard.data());
+      return TextMessage(guard.data(), message, w, l);
     };
     return button;
   }
@@ -283,22 +296,15 @@ QWidget* MakeButton(HWND window, QWidget* client, const DialogTemplateItem& item
     *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
       if (!guard) return 0;
       switch (message) {
-        case WM_SETTEXT:
-          guard->setText(FromDeviceText(l));
-          guard->update();
-          return TRUE;
-        case WM_GETTEXT:
-          return CopyTextOut(guard->text(), w, l);
         case BM_SETCHECK:
           guard->setChecked(w != BST_UNCHECKED);
           return 0;
         case BM_GETCHECK:
           return guard->isChecked() ? BST_CHECKED : BST_UNCHECKED;
         case BM_GETSTATE:
-          return (guard->isChecked() ? 1 : 0) | (guard->isDown() ? BST_PUSHED : 0) |
-                 (guard->hasFocus() ? BST_FOCUS : 0);
+          return (guard->isChecked() ? 1 : 0) | PushedAndFocus(guard.data());
         default:
-          return 0;
+          return TextMessage(guard.data(), message, w, l);
       }
     };
     return box;
@@ -324,16 +330,7 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item, 
     QObject::connect(edit, &QLineEdit::textEdited, edit, [window] { Notify(window, EN_CHANGE); });
     QPointer<QLineEdit> guard(edit);
     *handler = [guard](HWND, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-      if (!guard) return 0;
-      switch (message) {
-        case WM_SETTEXT:
-          guard->setText(FromDeviceText(l));
-          return TRUE;
-        case WM_GETTEXT:
-          return CopyTextOut(guard->text(), w, l);
-        default:
-          return 0;
-      }
+      return guard ? TextMessage(guard.data(), message, w, l) : 0;
     };
     return edit;
   }
