@@ -2,6 +2,7 @@
 #include "bank/comments.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
@@ -18,17 +19,29 @@ void LoadComments() {
 
   // One line per question, so a comment that is too long stays empty and the
   // rest keep their places; all such lines are reported together.
+  // A line beyond any bound breaks the rest of the file: nothing after it is
+  // read, and those comments stay empty.
   int tooLong = 0;
   int firstTicket = 0, firstQuestion = 0;
+  int brokenTicket = 0, brokenQuestion = 0;
   for (int t = 1; t <= TicketCount; ++t) {
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      char* comment = QuestionBank[t][q].comment;
+      if (brokenTicket) {
+        comment[0] = 0;
+        continue;
+      }
       try {
-        ReadContentField(file, QuestionBank[t][q].comment, CommentFieldSize);
+        ReadContentField(file, comment, CommentFieldSize);
+        continue;
+      } catch (const ContentFileBroken&) {
+        brokenTicket = t;
+        brokenQuestion = q;
       } catch (const FieldCopyFault&) {
-        if (tooLong++ == 0) {
-          firstTicket = t;
-          firstQuestion = q;
-        }
+      }
+      if (tooLong++ == 0) {
+        firstTicket = t;
+        firstQuestion = q;
       }
     }
   }
@@ -36,10 +49,19 @@ void LoadComments() {
 
   if (tooLong > 0) {
     WCHAR message[200];
-    FormatWide(message, sizeof message / sizeof message[0],
+    const int size = sizeof message / sizeof message[0];
+    FormatWide(message, size,
                "Слишком длинный комментарий к вопросу %d-%d (всего таких: %d). "
                "Эти комментарии будут пустыми.",
                firstTicket, firstQuestion, tooLong);
-    MessageBoxW(MainWindow, message, u"Ошибка", MB_ICONINFORMATION);
+    std::u16string text = message;
+    if (brokenTicket) {
+      FormatWide(message, size,
+                 " Файл дальше вопроса %d-%d не читается: следующие комментарии тоже "
+                 "будут пустыми.",
+                 brokenTicket, brokenQuestion);
+      text += message;
+    }
+    MessageBoxW(MainWindow, text.c_str(), u"Ошибка", MB_ICONINFORMATION);
   }
 }

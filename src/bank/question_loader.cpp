@@ -17,6 +17,8 @@ constexpr int LineBufferSize = 1000;
 char LineBuffer[LineBufferSize];
 // False when the last piece read filled the buffer without reaching a line feed.
 bool LastLineWhole = true;
+// Bytes of the file the last piece took, line end included.
+std::size_t LastPieceBytes = 0;
 
 constexpr int TitleSize = 260;
 constexpr int TailSize = 64;
@@ -65,12 +67,14 @@ void CopyField(char* dst, std::size_t size, const char* src) {
 
 const char* ReadContentLine(std::FILE* stream) {
   LastLineWhole = true;
+  LastPieceBytes = 0;
   if (!stream || std::feof(stream)) return "";
   // The fill tells where fgets put its terminator, even after NUL bytes in the text.
   std::memset(LineBuffer, '\n', sizeof LineBuffer);
   if (!std::fgets(LineBuffer, LineBufferSize, stream)) return "";
   std::size_t read = LineBufferSize - 1;
   while (LineBuffer[read] != 0) --read;
+  LastPieceBytes = read;
   LastLineWhole = read < LineBufferSize - 1 || LineBuffer[read - 1] == '\n';
   std::size_t length = std::strlen(LineBuffer);
   if (length > 0) LineBuffer[length - 1] = 0;
@@ -80,8 +84,14 @@ const char* ReadContentLine(std::FILE* stream) {
 void ReadContentField(std::FILE* stream, char* field, std::size_t size) {
   const char* line = ReadContentLine(stream);
   if (!LastLineWhole) {
-    while (!LastLineWhole) ReadContentLine(stream);
     if (size) field[0] = 0;
+    // Skipped only so far: a file with a line of gigabytes costs no more.
+    std::size_t length = LastPieceBytes;
+    while (!LastLineWhole && length <= LongestSkippedLine) {
+      ReadContentLine(stream);
+      length += LastPieceBytes;
+    }
+    if (length > LongestSkippedLine) throw ContentFileBroken{};
     throw FieldCopyFault{};
   }
   CopyField(field, size, line);
@@ -113,11 +123,19 @@ void FindPicture(QuestionRecord& record, int ticket, int question) {
 }
 
 // One text field from its line; false when the line was too long for it (the
-// field is then empty).
-bool ReadTextField(std::FILE* file, char* field) {
+// field is then empty). After a line beyond any bound the rest of the file is
+// broken: broken is set, and the fields after it stay empty.
+bool ReadTextField(std::FILE* file, char* field, bool& broken) {
+  if (broken) {
+    field[0] = 0;
+    return true;
+  }
   try {
     ReadContentField(file, field, TextFieldSize);
     return true;
+  } catch (const ContentFileBroken&) {
+    broken = true;
+    return false;
   } catch (const FieldCopyFault&) {
     return false;
   }
@@ -127,9 +145,10 @@ bool ReadTextField(std::FILE* file, char* field) {
 // long for its field leaves that field empty and the others still load;
 // false when that happened.
 bool ReadQuestionTexts(std::FILE* file, QuestionRecord& record) {
-  bool allFit = ReadTextField(file, record.text);
+  bool broken = false;
+  bool allFit = ReadTextField(file, record.text, broken);
   for (int k = 1; k <= AnswerSlots; ++k)
-    if (!ReadTextField(file, record.answers[k])) allFit = false;
+    if (!ReadTextField(file, record.answers[k], broken)) allFit = false;
   return allFit;
 }
 

@@ -16,10 +16,18 @@ void CopyField(char* dst, std::size_t size, const char* src);
 // The text lives in a buffer of 1000 bytes reused by every call.
 const char* ReadContentLine(std::FILE* stream);
 
+// Raised instead when a line is longer than LongestSkippedLine: the file is
+// taken for broken and nothing after that line is read.
+struct ContentFileBroken : FieldCopyFault {};
+
+// The most of one overlong line that is read past, line end included.
+constexpr std::size_t LongestSkippedLine = 64 * 1024;
+
 // Fills a field of size bytes from the next content line by the field copy
 // rule. A line too long for the line buffer would come back in pieces: its
 // rest is skipped, so the following lines keep their places, and the field
-// counts as too long (emptied, FieldCopyFault raised).
+// counts as too long (emptied, FieldCopyFault raised); a line longer than
+// LongestSkippedLine raises ContentFileBroken, and the caller reads no more.
 void ReadContentField(std::FILE* stream, char* field, std::size_t size);
 
 // path := ProgramDir + tail (UTF-8, written as on the device) in MAX_PATH

@@ -116,6 +116,60 @@ TEST_F(LoaderTest, ContentLinesLoseTheirLastCharacter) {
   EXPECT_STREQ(ReadContentLine(nullptr), "");
 }
 
+TEST_F(LoaderTest, OnlyRegularFilesOpen) {
+  // A FIFO or a device would block the open or never end a read.
+  folder.Write("Texts/real.txt", "real\n");
+  WCHAR path[MAX_PATH];
+  ASSERT_TRUE(ContentPath(path, "\\Texts\\odd.txt"));
+  const std::size_t filesBefore = OpenFileCount();
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    folder.PlaceNotAFile("Texts/odd.txt", c.kind);
+    EXPECT_EQ(_wfopen(path, u"r"), nullptr);
+    EXPECT_EQ(_wfopen(path, u"rb"), nullptr);
+  }
+  folder.Link("Texts/odd.txt", folder.Join("Texts/real.txt"));
+  for (const WCHAR* mode : {u"r", u"rb"}) {
+    std::FILE* f = _wfopen(path, mode);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(ReadContentLine(f), "real");
+    std::fclose(f);
+  }
+  EXPECT_EQ(OpenFileCount(), filesBefore);
+}
+
+TEST_F(LoaderTest, QuestionOrPictureThatIsNotAFileCountsAsMissing) {
+  folder.WriteQuestion(1, 1, {"Q", "A", "B"});
+  folder.WritePicture(1, 1);
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    ResetHeadlessDevice();
+    folder.WriteQuestion(3, 4, {"Q", "A", "B"});
+    folder.PlaceNotAFile("Pic/3-4.gif", c.kind);
+    At(Training, 3, 4);
+    LoadQuestion();
+    EXPECT_EQ(std::u16string(QuestionBank[3][4].picture), u"EMPTY");
+    EXPECT_TRUE(Device().messageBoxes.empty());
+
+    folder.PlaceNotAFile("Texts/3-4.txt", c.kind);
+    Scribble(3, 4);
+    LoadQuestion();
+    ASSERT_EQ(Device().messageBoxes.size(), 1u);
+    EXPECT_EQ(Device().messageBoxes[0].text, u"Не могу загрузить файл вопроса.Аварийный выход");
+    EXPECT_EQ(Headless().sentToMain, std::vector<UINT>{WM_CLOSE});
+    EXPECT_STREQ(QuestionBank[3][4].text, "old text");
+  }
+  // Links to regular files are read through.
+  ResetHeadlessDevice();
+  folder.Link("Texts/3-4.txt", folder.Join("Texts/1-1.txt"));
+  folder.Link("Pic/3-4.gif", "1-1.gif");
+  At(Training, 3, 4);
+  LoadQuestion();
+  EXPECT_STREQ(QuestionBank[3][4].text, "Q");
+  EXPECT_EQ(std::u16string(QuestionBank[3][4].picture), Dir() + u"/Pic/3-4.gif");
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
 // ---- Question loading -----------------------------------------------------------------
 
 TEST_F(LoaderTest, QuestionFileFillsTextAndAnswerSlots) {
@@ -194,6 +248,45 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
     EXPECT_TRUE(Headless().sentToMain.empty());
   }
   EXPECT_EQ(OpenFileCount(), filesBefore);
+}
+
+TEST_F(LoaderTest, LineBeyondTheSkipBoundBreaksTheRestOfTheFile) {
+  struct Case {
+    std::size_t length;  // text bytes of line 3, before its line end
+    bool restRead;
+  };
+  const Case cases[] = {{LongestSkippedLine - 1, true},
+                        {LongestSkippedLine, false},
+                        {3 * LongestSkippedLine, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    ResetHeadlessDevice();
+    folder.WriteQuestion(9, 9, {"Q", "A1", Bytes(c.length), "A3", "A4", "A5"});
+    At(Training, 9, 9);
+    LoadQuestion();
+    const std::vector<std::string> expected =
+        c.restRead ? std::vector<std::string>{"A1", "", "A3", "A4", "A5"}
+                   : std::vector<std::string>{"A1", "", "", "", ""};
+    EXPECT_EQ(Answers(9, 9), expected);
+    EXPECT_STREQ(QuestionBank[9][9].text, "Q");
+    EXPECT_EQ(RightSlot, KeyOf(9, 9));
+    ASSERT_EQ(Device().messageBoxes.size(), 1u);
+    EXPECT_EQ(Device().messageBoxes[0].text,
+              u"Слишком длинная строка в файле вопроса:\n" + Dir() + u"/Texts/9-9.txt");
+    EXPECT_TRUE(Headless().sentToMain.empty());
+  }
+}
+
+TEST_F(LoaderTest, GiantLineIsReadOnlyUpToTheSkipBound) {
+  folder.WriteSparse("Texts/4-4.txt", 3ull << 30);
+  Scribble(4, 4);
+  At(Training, 4, 4);
+  const std::uint64_t before = BytesReadSoFar();
+  LoadQuestion();
+  EXPECT_LT(BytesReadSoFar() - before, 2 * LongestSkippedLine);
+  EXPECT_STREQ(QuestionBank[4][4].text, "");
+  EXPECT_EQ(Answers(4, 4), std::vector<std::string>(5, ""));
+  EXPECT_EQ(Device().messageBoxes.size(), 1u);
 }
 
 TEST_F(LoaderTest, SeveralTooLongLinesGiveOneReport) {

@@ -256,6 +256,37 @@ TEST_F(CommentTest, TooLongCommentsStayEmptyAndAreReportedOnce) {
   EXPECT_EQ(box.type, MB_ICONINFORMATION);
 }
 
+TEST_F(CommentTest, LineBeyondTheSkipBoundEmptiesEveryLaterComment) {
+  std::vector<std::string> lines = Numbered(800);
+  lines[20] = Bytes(900);                     // 2-1, skipped
+  lines[46] = Bytes(LongestSkippedLine);      // 3-7, more than is ever skipped
+  Write(lines);
+  LoadComments();
+  EXPECT_EQ(Comment(1, 20), "comment 20");
+  EXPECT_EQ(Comment(2, 1), "");
+  EXPECT_EQ(Comment(3, 6), "comment 46");
+  for (int n = 47; n <= 800; ++n)
+    ASSERT_EQ(Comment((n - 1) / 20 + 1, (n - 1) % 20 + 1), "") << n;
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].text,
+            u"Слишком длинный комментарий к вопросу 2-1 (всего таких: 2). "
+            u"Эти комментарии будут пустыми. Файл дальше вопроса 3-7 не читается: "
+            u"следующие комментарии тоже будут пустыми.");
+}
+
+TEST_F(CommentTest, GiantLineIsReadOnlyUpToTheSkipBound) {
+  folder.WriteSparse("Texts/comments.txt", 3ull << 30);
+  const std::uint64_t before = BytesReadSoFar();
+  LoadComments();
+  EXPECT_LT(BytesReadSoFar() - before, 2 * LongestSkippedLine);
+  EXPECT_EQ(Comment(40, 20), "");
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].text,
+            u"Слишком длинный комментарий к вопросу 1-1 (всего таких: 1). "
+            u"Эти комментарии будут пустыми. Файл дальше вопроса 1-1 не читается: "
+            u"следующие комментарии тоже будут пустыми.");
+}
+
 TEST_F(CommentTest, MissingFileIsReportedAndEveryCommentStaysEmpty) {
   LoadComments();
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
@@ -265,6 +296,19 @@ TEST_F(CommentTest, MissingFileIsReportedAndEveryCommentStaysEmpty) {
   EXPECT_EQ(box.type, MB_ICONINFORMATION);
   for (int t = 0; t <= TicketCount; ++t)
     for (int q = 0; q <= QuestionsPerTicket; ++q) ASSERT_EQ(Comment(t, q), "") << t << "-" << q;
+}
+
+TEST_F(CommentTest, FileThatIsNotAFileIsReportedAsMissing) {
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    ResetHeadlessDevice();
+    folder.PlaceNotAFile("Texts/comments.txt", c.kind);
+    LoadComments();
+    ASSERT_EQ(Device().messageBoxes.size(), 1u);
+    EXPECT_EQ(Device().messageBoxes[0].text,
+              u"Не могу загрузить файл комментариев. Комментария не будет.");
+    EXPECT_EQ(Comment(1, 1), "");
+  }
 }
 
 TEST_F(CommentTest, LoadingAQuestionLeavesItsComment) {

@@ -158,6 +158,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"LongerFileReadsOnly800", std::string(900, '\0'), 801}),
     CaseName());
 
+TEST_F(StudyTest, DoneTableFromSomethingNotAFileIsAllOpen) {
+  ContentFolder content;
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    ResetHeadlessDevice();
+    content.PlaceNotAFile("result.dat", c.kind);
+    LoadDoneTable();
+    EXPECT_EQ(CountOpenQuestions(), QuestionCount);
+    EXPECT_TRUE(Device().messageBoxes.empty());
+  }
+}
+
 TEST_F(StudyTest, DoneTableAnyNonzeroByteReadsDoneAndIsSavedAsOne) {
   ContentFolder content;
   std::string bytes(800, '\0');

@@ -1,5 +1,6 @@
 #include "support/content_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +30,8 @@ ContentFolder::~ContentFolder() {
 
 void ContentFolder::Write(const std::string& relative, const std::string& bytes) const {
   fs::path p = Join(relative);
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) fs::remove_all(p, ec);
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -52,6 +55,50 @@ void ContentFolder::WritePicture(int ticket, int question, int width, int height
         MakeGif(width, height));
 }
 
+void ContentFolder::PlaceNotAFile(const std::string& relative, NotAFile kind) const {
+  fs::path p = Join(relative);
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  fs::create_directories(p.parent_path());
+  switch (kind) {
+    case NotAFile::Folder:
+      fs::create_directory(p);
+      break;
+    case NotAFile::Fifo:
+      if (mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+      break;
+    case NotAFile::DeviceLink:
+      fs::create_symlink("/dev/zero", p);
+      break;
+  }
+}
+
+void ContentFolder::WriteSparse(const std::string& relative, std::uint64_t size) const {
+  Write(relative, "");
+  fs::resize_file(Join(relative), size);
+}
+
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  throw std::runtime_error("no rchar in /proc/self/io");
+}
+
+void ContentFolder::Link(const std::string& relative, const std::string& target) const {
+  fs::path p = Join(relative);
+  std::error_code ec;
+  fs::remove_all(p, ec);
+  fs::create_directories(p.parent_path());
+  fs::create_symlink(target, p);
+}
+
+const NotAFileCase NotAFileCases[3] = {{"folder", ContentFolder::NotAFile::Folder},
+                                       {"FIFO", ContentFolder::NotAFile::Fifo},
+                                       {"link to /dev/zero", ContentFolder::NotAFile::DeviceLink}};
+
 std::string ContentFolder::Read(const std::string& relative) const {
   std::ifstream in(Join(relative), std::ios::binary);
   std::stringstream ss;
@@ -63,7 +110,9 @@ bool ContentFolder::Exists(const std::string& relative) const {
   return fs::exists(Join(relative));
 }
 
-std::string MakeGif(int width, int height) {
+std::string MakeGif(int width, int height, int frameWidth, int frameHeight) {
+  if (frameWidth < 0) frameWidth = width;
+  if (frameHeight < 0) frameHeight = height;
   // GIF89a with a 2-colour global table and one image of colour index 0,
   // LZW minimum code size 2: clear, then one code per pixel, end.
   std::string g = "GIF89a";
@@ -80,8 +129,8 @@ std::string MakeGif(int width, int height) {
   g += ',';
   word(0);
   word(0);
-  word(width);
-  word(height);
+  word(frameWidth);
+  word(frameHeight);
   g += '\0';
   g += static_cast<char>(2);  // LZW minimum code size
   // Codes of 3 bits: clear (4), then pixels (0), with a clear every few codes so
@@ -99,7 +148,7 @@ std::string MakeGif(int width, int height) {
     }
   };
   put(4);
-  int n = width * height;
+  int n = frameWidth * frameHeight;
   for (int i = 0; i < n; ++i) {
     if (i % 2 == 0 && i) put(4);
     put(0);

@@ -2,6 +2,7 @@
 // result.dat, with ProgramDir pointing at it. Removed when the fixture ends.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ class ContentFolder {
       const std::function<std::vector<std::string>(int ticket, int question)>& lines) const;
   // A small valid GIF at Pic/<t>-<q>.gif.
   void WritePicture(int ticket, int question, int width = 8, int height = 4) const;
+  // Something that is not a regular file where a file should be.
+  enum class NotAFile { Folder, Fifo, DeviceLink };
+  void PlaceNotAFile(const std::string& relative, NotAFile kind) const;
+  // A file of size bytes that takes no room on disk (all NUL bytes).
+  void WriteSparse(const std::string& relative, std::uint64_t size) const;
+  // A symbolic link at relative pointing at target (used as given).
+  void Link(const std::string& relative, const std::string& target) const;
   std::string Read(const std::string& relative) const;
   bool Exists(const std::string& relative) const;
 
@@ -32,5 +40,17 @@ class ContentFolder {
   std::string path_;
 };
 
-// A minimal GIF (one colour) of the given size, as bytes.
-std::string MakeGif(int width, int height);
+// The kinds with their names, for tables of cases.
+struct NotAFileCase {
+  const char* name;
+  ContentFolder::NotAFile kind;
+};
+extern const NotAFileCase NotAFileCases[3];
+
+// Bytes this process has read from files so far (/proc/self/io), so a test can
+// tell how much of a file was read.
+std::uint64_t BytesReadSoFar();
+
+// A minimal GIF (one colour) of the given size, as bytes; its one image may be
+// smaller than the picture (frameWidth x frameHeight, at the top left).
+std::string MakeGif(int width, int height, int frameWidth = -1, int frameHeight = -1);

@@ -9,6 +9,7 @@
 
 #include "platform/device_control.h"
 #include "platform/file_seam.h"
+#include "platform/open_file.h"
 #include "platform/win.h"
 
 namespace {
@@ -87,6 +88,25 @@ int TextClose(void* cookie) {
 
 }  // namespace
 
+int OpenRegularFile(const char* path, struct stat* status) {
+  if (status) *status = {};
+  // Non-blocking, so a FIFO without a writer opens at once and can be turned away.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat found {};
+  if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
+    const int error = S_ISDIR(found.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    if (status) *status = found;
+    errno = error;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (status) *status = found;
+  return fd;
+}
+
 FileSeam& Files() {
   static FileSeam seam;
   return seam;
@@ -99,7 +119,7 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   if (WideToUtf8(mode, m, sizeof m) < 0) return nullptr;
   std::string ms = m;
   if (ms == "r") {
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(p.c_str());
     if (fd < 0) return nullptr;
     auto* reader = new TextReader{fd, {}, 0, 0, false, false};
     cookie_io_functions_t io{TextRead, nullptr, nullptr, TextClose};
@@ -107,7 +127,13 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (!f) TextClose(reader);
     return f;
   }
-  if (ms == "rb") return std::fopen(p.c_str(), "rbe");
+  if (ms == "rb") {
+    int fd = OpenRegularFile(p.c_str());
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+  }
   if (ms == "w" || ms == "wb") return std::fopen(p.c_str(), "wbe");
   return nullptr;
 }
