@@ -409,7 +409,8 @@ DWORD Random();  // the platform's 32-bit generator, seeded by the platform
 
 // ---- Files -----------------------------------------------------------------------
 // Modes "r" (text: CR LF reads as LF), "rb", "w", "wb". Paths are full paths as
-// built by JoinProgramPath. A null stream when the file cannot be opened.
+// built by JoinProgramPath. A null stream when the file cannot be opened; for
+// reading, only a regular file (or a link to one) opens (OpenRegularFile).
 std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed to disk and renamed over the target: the old file stays whole unless
@@ -485,6 +486,10 @@ BOOL SHHandleWMActivate(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info, D
 BOOL SHHandleWMSettingChange(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info);
 BOOL SHInitDialog(SHINITDLGINFO* info);
 HBITMAP SHLoadImageFile(const WCHAR* path);  // 0 when the file cannot be decoded
+// The widest and tallest picture SHLoadImageFile decodes; a larger one gives 0,
+// as on the device, which had no memory for such a bitmap. The content checker
+// judges pictures by the same limit.
+constexpr int LargestPictureSide = 2048;
 UINT EnableMenuItem(HMENU menu, UINT id, UINT flags);
 BOOL DrawMenuBar(HWND window);
 

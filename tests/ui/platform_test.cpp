@@ -549,6 +549,56 @@ TEST(Pictures, AGifBecomesABitmapAndGarbageNone) {
   EXPECT_EQ(SHLoadImageFile(wide("Pic/9-9.gif").c_str()), nullptr);
 }
 
+TEST(Pictures, OnlyARegularFileOrALinkToOneIsDecoded) {
+  ContentFolder folder;
+  folder.Write("Pic/1-1.gif", MakeGif(12, 5));
+  WCHAR path[MAX_PATH];
+  ASSERT_GE(Utf8ToWide(folder.Join("Pic/odd.gif").c_str(), path, MAX_PATH), 0);
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    folder.PlaceNotAFile("Pic/odd.gif", c.kind);
+    EXPECT_EQ(SHLoadImageFile(path), nullptr);
+  }
+  folder.Link("Pic/odd.gif", "1-1.gif");
+  HBITMAP picture = SHLoadImageFile(path);
+  EXPECT_NE(picture, nullptr);
+  DeleteObject(picture);
+}
+
+TEST(Pictures, LargerThanTheLimitIsNotDecoded) {
+  struct Case {
+    const char* name;
+    int width, height, frameWidth, frameHeight;
+    bool decoded;
+  };
+  const int L = LargestPictureSide;
+  const Case cases[] = {
+      {"widest", L, 2, L, 2, true},
+      {"tallest", 2, L, 2, L, true},
+      {"largest", L, L, L, L, true},
+      {"one column too wide", L + 1, 2, L + 1, 2, false},
+      {"one row too tall", 2, L + 1, 2, L + 1, false},
+      {"7000 x 7000 with a small image", 7000, 7000, 4, 4, false},
+      {"header claiming 30000 x 30000", 30000, 30000, 1, 1, false},
+  };
+  ContentFolder folder;
+  WCHAR path[MAX_PATH];
+  ASSERT_GE(Utf8ToWide(folder.Join("Pic/1-1.gif").c_str(), path, MAX_PATH), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Pic/1-1.gif", MakeGif(c.width, c.height, c.frameWidth, c.frameHeight));
+    HBITMAP picture = SHLoadImageFile(path);
+    EXPECT_EQ(picture != nullptr, c.decoded);
+    if (picture) {
+      BITMAP bm{};
+      GetObjectW(picture, sizeof bm, &bm);
+      EXPECT_EQ(bm.bmWidth, c.width);
+      EXPECT_EQ(bm.bmHeight, c.height);
+      DeleteObject(picture);
+    }
+  }
+}
+
 // ---- Screen image and window DC -------------------------------------------------------------
 
 class PaintCounter : public QObject {

@@ -2,12 +2,16 @@
 // draw into the main window's screen image and show it at once; memory DCs draw
 // into their selected bitmap), pens, brushes, bitmaps, rectangles, lines, block
 // copies and the stretch copy, and the loading of picture files.
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
+#include <unistd.h>
+
+#include "platform/open_file.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -568,11 +572,28 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 HBITMAP SHLoadImageFile(const WCHAR* path) {
   if (!path || !*path) return nullptr;
+  char utf8[4 * MAX_PATH + 4];
+  if (WideToUtf8(path, utf8, sizeof utf8) < 0) return nullptr;
+  const int fd = OpenRegularFile(utf8);
+  if (fd < 0) return nullptr;
   EnsureApplication();
-  QImageReader reader(QStringOfWide(path));
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // The reader allocates the whole picture before its size can be judged; its
+  // own limit keeps that to what a picture within the limit needs.
+  constexpr long long largestBytes = 4LL * LargestPictureSide * LargestPictureSide;
+  QImageReader::setAllocationLimit(static_cast<int>((largestBytes >> 20) + 1));
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
+  const auto tooLarge = [](QSize size) {
+    return size.width() > LargestPictureSide || size.height() > LargestPictureSide;
+  };
+  if (tooLarge(reader.size())) return nullptr;
   const QImage image = reader.read();
-  if (image.isNull()) return nullptr;
+  if (image.isNull() || tooLarge(image.size())) return nullptr;
   // Transparent parts of a picture show the white screen behind it.
   return BitmapFromImage(image);
 }
