@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/question_bank.h"
+#include "bank/question_loader.h"
 #include "content_check.h"
 #include "demo_questions.h"
 #include "picture_canvas.h"
@@ -193,7 +194,7 @@ TEST_F(ContentCheck, FindsEveryProblemClass) {
   folder.Write(PictureName(2, 5), whole);
   fs::remove(folder.Join(PictureName(2, 6)));
   fs::create_directory(folder.Join(PictureName(2, 6)));
-  expect(PictureName(2, 6), 0, ProblemKind::PictureUndecodable);
+  expect(PictureName(2, 6), 0, ProblemKind::NotAFile);
   folder.Write(PictureName(2, 7), MakeGif(8, 4));
 
   folder.Write("Texts/01-1.txt", QuestionBytes(3));
@@ -250,6 +251,68 @@ TEST_F(ContentCheck, MissingFoldersAndFiles) {
     ASSERT_EQ(report.problems.size(), 1u) << c.remove << "\n" << Describe(report);
     EXPECT_EQ(CountMatches(report, c.problem), 1) << c.remove << "\n" << Describe(report);
   }
+}
+
+TEST_F(ContentCheck, WhatIsNotAFileIsRefusedWithAnErrorLine) {
+  const std::string files[] = {QuestionName(1, 1), "Texts/comments.txt", PictureName(1, 1)};
+  for (const std::string& file : files)
+    for (const NotAFileCase& c : NotAFileCases) {
+      SCOPED_TRACE(file + " as " + c.name);
+      ContentFolder fresh;
+      std::string error;
+      ASSERT_GT(WriteDemoContent(fresh.path(), error), 0) << error;
+      fresh.PlaceNotAFile(file, c.kind);
+      ContentReport report = CheckContent(fresh.path());
+      ASSERT_EQ(report.problems.size(), 1u) << Describe(report);
+      EXPECT_EQ(CountMatches(report, {file, 0, ProblemKind::NotAFile, Severity::Error}), 1)
+          << Describe(report);
+      EXPECT_NE(report.problems[0].what.find("the program cannot open it"), std::string::npos)
+          << report.problems[0].what;
+    }
+}
+
+TEST_F(ContentCheck, NothingAfterALineBeyondTheSkipBoundIsRead) {
+  // The program stops reading there; what follows is not judged.
+  const std::string beyond(LongestSkippedLine, 'x');
+  folder.Write(QuestionName(1, 1), "Question\nAnswer 1\n" + beyond + "\nAns\0wer\nAnswer 4\n" +
+                                       std::string(30, '\n') + "Answer 9\n");
+  std::string comments;
+  for (int n = 1; n <= 800; ++n)
+    comments += n == 5 ? beyond + "\n" : n == 7 ? std::string(900, 'c') + "\n" : "Comment\n";
+  folder.Write("Texts/comments.txt", comments);
+  ContentReport report = CheckContent(folder.path());
+  std::vector<Expected> expected = {
+      {QuestionName(1, 1), 3, ProblemKind::LineTooLong, Severity::Error},
+      {"Texts/comments.txt", 5, ProblemKind::LineTooLong, Severity::Error}};
+  // With only answer 1 left, the question also lacks answers (and maybe its right one).
+  expected.push_back({QuestionName(1, 1), 0, ProblemKind::FewerThanTwoAnswers, Severity::Error});
+  for (const auto& e : expected) EXPECT_EQ(CountMatches(report, e), 1) << Describe(report);
+  for (const auto& p : report.problems) {
+    EXPECT_NE(p.kind, ProblemKind::NulByte) << Describe(report);
+    EXPECT_NE(p.kind, ProblemKind::LinesNotRead) << Describe(report);
+    if (p.kind == ProblemKind::LineTooLong) {
+      EXPECT_NE(p.what.find("reads nothing after a line of more than 65536 bytes"),
+                std::string::npos)
+          << p.what;
+    }
+  }
+  EXPECT_EQ(report.commentLines, 800);
+}
+
+TEST_F(ContentCheck, PicturesAreJudgedByTheProgramsSizeLimit) {
+  const int L = LargestPictureSide;
+  folder.Write(PictureName(1, 1), MakeGif(7000, 7000, 4, 4));
+  folder.Write(PictureName(1, 2), MakeGif(30000, 30000, 1, 1));
+  folder.Write(PictureName(1, 3), MakeGif(L + 1, 2));
+  folder.Write(PictureName(1, 4), MakeGif(L, 2));
+  ContentReport report = CheckContent(folder.path());
+  const Expected expected[] = {
+      {PictureName(1, 1), 0, ProblemKind::PictureUndecodable, Severity::Error},
+      {PictureName(1, 2), 0, ProblemKind::PictureUndecodable, Severity::Error},
+      {PictureName(1, 3), 0, ProblemKind::PictureUndecodable, Severity::Error},
+      {PictureName(1, 4), 0, ProblemKind::PictureTooLarge, Severity::Error}};
+  for (const auto& e : expected) EXPECT_EQ(CountMatches(report, e), 1) << Describe(report);
+  EXPECT_EQ(report.problems.size(), 4u) << Describe(report);
 }
 
 TEST(ContentCheckFolder, PathTooLongForTheProgram) {

@@ -2,16 +2,22 @@
 
 #include <gif_lib.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <set>
-#include <sstream>
+#include <vector>
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "platform/headless/headless_device.h"
+#include "platform/open_file.h"
 
 namespace fs = std::filesystem;
 
@@ -23,8 +29,8 @@ constexpr int CommentLines = TicketCount * QuestionsPerTicket;
 constexpr int DrawnWidth = 520, DrawnHeight = 200;
 // The picture band above the question box on the small screen.
 constexpr int BandWidth = 240, BandHeight = 92;
-// Pictures beyond this are not decoded: they are reported as too large anyway.
-constexpr long long DecodeLimit = 4096LL * 4096LL;
+// Files are read in pieces of this size: memory stays the same for any file.
+constexpr std::size_t ChunkSize = 64 * 1024;
 
 // What a file's bytes say about one line.
 struct RawLine {
@@ -36,41 +42,118 @@ struct RawLine {
   std::size_t undefined = std::string::npos;  // column of the first 0x98
 };
 
-std::vector<RawLine> ScanLines(const std::string& bytes) {
-  std::vector<RawLine> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    RawLine line;
-    line.terminated = end != std::string::npos;
-    if (!line.terminated) end = bytes.size();
-    std::size_t textEnd = end;
-    if (line.terminated && textEnd > start && bytes[textEnd - 1] == '\r') {
-      line.crlf = true;
-      --textEnd;
-    }
-    line.length = textEnd - start;
-    for (std::size_t i = start; i < textEnd; ++i) {
-      auto byte = static_cast<unsigned char>(bytes[i]);
-      std::size_t column = i - start + 1;
-      if (byte == '\r' && line.loneCr == std::string::npos) line.loneCr = column;
-      if (byte == 0 && line.nul == std::string::npos) line.nul = column;
-      if (IsUndefinedCp1251(byte) && line.undefined == std::string::npos)
-        line.undefined = column;
-    }
-    lines.push_back(line);
-    start = end + 1;
+// Line facts of a whole file, read once from the front in fixed pieces: the
+// lines the program reads in full, counts for the rest.
+struct FileLines {
+  std::vector<RawLine> lines;  // lines 1..lastRead (fewer when the file is shorter)
+  long long count = 0;         // all lines, a last one without line end included
+  long long crlf = 0, lf = 0;  // line ends of each kind
+  long long firstCrlf = 0, firstLf = 0;
+  long long firstTextAfter = 0;  // first line after lastRead with text, or 0
+};
+
+class LineScanner {
+ public:
+  LineScanner(FileLines& out, std::size_t lastRead) : out_(out), lastRead_(lastRead) {
+    for (int b = 0; b < 256; ++b)
+      if (IsUndefinedCp1251(static_cast<unsigned char>(b))) undefined_.push_back(b);
   }
-  return lines;
+
+  void Feed(const char* p, std::size_t n) {
+    while (n > 0) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+      const std::size_t text = lf ? static_cast<std::size_t>(lf - p) : n;
+      Append(p, text);
+      if (!lf) return;
+      EndLine(true);
+      p += text + 1;
+      n -= text + 1;
+    }
+  }
+
+  void Finish() {
+    if (line_.length > 0) EndLine(false);
+  }
+
+ private:
+  bool Tracked() const { return static_cast<std::size_t>(out_.count) < lastRead_; }
+
+  // Column (1-based) of the first byte c in p[0..n), after what the line holds.
+  std::size_t Find(const char* p, std::size_t n, int c) const {
+    const void* at = std::memchr(p, c, n);
+    return at ? line_.length + static_cast<std::size_t>(static_cast<const char*>(at) - p) + 1
+              : std::string::npos;
+  }
+
+  void Append(const char* p, std::size_t n) {
+    if (n == 0) return;
+    if (Tracked()) {
+      // A CR is a line end only right before the LF.
+      if (line_.loneCr == std::string::npos) {
+        if (pendingCr_) line_.loneCr = line_.length;
+        else line_.loneCr = Find(p, n - 1, '\r');
+      }
+      if (line_.nul == std::string::npos) line_.nul = Find(p, n, 0);
+      for (int b : undefined_)
+        if (line_.undefined == std::string::npos) line_.undefined = Find(p, n, b);
+    }
+    pendingCr_ = p[n - 1] == '\r';
+    line_.length += n;
+  }
+
+  void EndLine(bool terminated) {
+    const long long number = ++out_.count;
+    line_.terminated = terminated;
+    if (terminated && pendingCr_) {
+      line_.crlf = true;
+      --line_.length;
+    } else if (pendingCr_ && line_.loneCr == std::string::npos) {
+      line_.loneCr = line_.length;  // the last byte of a file without a last line end
+    }
+    if (terminated) {
+      long long& first = line_.crlf ? out_.firstCrlf : out_.firstLf;
+      ++(line_.crlf ? out_.crlf : out_.lf);
+      if (!first) first = number;
+    }
+    if (static_cast<std::size_t>(number) <= lastRead_)
+      out_.lines.push_back(line_);
+    else if (line_.length > 0 && !out_.firstTextAfter)
+      out_.firstTextAfter = number;
+    line_ = RawLine{};
+    pendingCr_ = false;
+  }
+
+  FileLines& out_;
+  std::size_t lastRead_;
+  std::vector<int> undefined_;
+  RawLine line_;
+  bool pendingCr_ = false;
+};
+
+// Scans an open file to its end; false when a read fails.
+bool ScanFile(int fd, std::size_t lastRead, FileLines& out) {
+  LineScanner scanner(out, lastRead);
+  std::vector<char> chunk(ChunkSize);
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    scanner.Feed(chunk.data(), static_cast<std::size_t>(n));
+  }
+  scanner.Finish();
+  return true;
 }
 
-bool ReadBytes(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  bytes = ss.str();
-  return !in.bad();
+// giflib's words for an error; it has none for some codes.
+std::string GifWhy(int error) {
+  const char* why = GifErrorString(error);
+  return why ? why : "not a complete GIF";
+}
+
+int LineNumber(long long n) {
+  return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                             : static_cast<int>(n);
 }
 
 std::string Utf8Of(const WCHAR* wide) {
@@ -113,21 +196,9 @@ class Checker {
   }
 
   // Line-end and byte facts of the lines the program reads (1..lastRead).
-  void CheckRawLines(const std::string& file, const std::vector<RawLine>& lines, int lastRead) {
-    int crlf = 0, lf = 0;
-    int firstCrlf = 0, firstLf = 0;
-    for (int n = 1; n <= static_cast<int>(lines.size()); ++n) {
-      const RawLine& line = lines[n - 1];
-      if (line.terminated) {
-        if (line.crlf) {
-          ++crlf;
-          if (!firstCrlf) firstCrlf = n;
-        } else {
-          ++lf;
-          if (!firstLf) firstLf = n;
-        }
-      }
-      if (n > lastRead) continue;
+  void CheckRawLines(const std::string& file, const FileLines& scan, int lastRead) {
+    for (int n = 1; n <= static_cast<int>(scan.lines.size()) && n <= lastRead; ++n) {
+      const RawLine& line = scan.lines[n - 1];
       if (!line.terminated)
         Error(file, n, ProblemKind::LastLineWithoutEnd,
               "last line has no line end: the program drops its last character");
@@ -143,37 +214,63 @@ class Checker {
               "byte 0x98 at column " + std::to_string(line.undefined) +
                   " is not a CP1251 character: it shows as a replacement mark");
     }
-    if (crlf && lf) {
-      int first = firstCrlf < firstLf ? firstLf : firstCrlf;
-      Note(file, first, ProblemKind::MixedLineEnds,
-           "mixed line ends (" + std::to_string(crlf) + " CR LF, " + std::to_string(lf) +
+    if (scan.crlf && scan.lf) {
+      long long first = std::max(scan.firstCrlf, scan.firstLf);
+      Note(file, LineNumber(first), ProblemKind::MixedLineEnds,
+           "mixed line ends (" + std::to_string(scan.crlf) + " CR LF, " +
+               std::to_string(scan.lf) +
                " LF): both read the same, as the program reads in text mode");
-    } else if (crlf) {
+    } else if (scan.crlf) {
       Note(file, 0, ProblemKind::WindowsLineEnds,
            "Windows line ends (CR LF): read the same, as the program reads in text mode");
     }
   }
 
+  // Opens a content file as the program does; when it cannot, says why and
+  // what the program then does (nothing for a missing file when quiet).
+  int Open(const std::string& file, const std::string& path, const std::string& effect,
+           bool missingIsFine = false) {
+    struct stat found {};
+    const int fd = OpenRegularFile(path.c_str(), &found);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (found.st_mode == 0 && error == ENOENT) {
+      if (!missingIsFine) Error(file, 0, ProblemKind::MissingFile, "missing: " + effect);
+    } else if (found.st_mode != 0) {
+      const char* what = S_ISDIR(found.st_mode)    ? "a folder"
+                         : S_ISFIFO(found.st_mode) ? "a FIFO"
+                         : S_ISCHR(found.st_mode) || S_ISBLK(found.st_mode) ? "a device"
+                                                                            : "no regular file";
+      Error(file, 0, ProblemKind::NotAFile,
+            std::string("is ") + what + ", not a file: the program cannot open it; " + effect);
+    } else {
+      Error(file, 0, ProblemKind::MissingFile,
+            std::string("cannot be opened (") + std::strerror(error) + "): " + effect);
+    }
+    return -1;
+  }
+
+  // Scans an open file and closes it; false (reported) when a read fails.
+  bool Scan(const std::string& file, int fd, std::size_t lastRead, FileLines& scan) {
+    const bool ok = ScanFile(fd, lastRead, scan);
+    ::close(fd);
+    if (!ok) Error(file, 0, ProblemKind::MissingFile, "cannot be read");
+    return ok;
+  }
+
+  static std::string CutOff() {
+    return "; the program reads nothing after a line of more than " +
+           std::to_string(LongestSkippedLine) + " bytes";
+  }
+
   void CheckQuestion(int ticket, int question) {
     std::string file = Relative(QuestionFileTail, ticket, question);
     std::string path = NumberedPath(QuestionFileTail, ticket, question);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-      Error(file, 0, ProblemKind::MissingFile,
-            "missing: the program ends when it is to show this question");
-      return;
-    }
-    if (fs::is_directory(path, ec)) {
-      Error(file, 0, ProblemKind::NotAFile, "is a folder, not a question file");
-      return;
-    }
+    const int fd = Open(file, path, "the program ends when it is to show this question");
+    if (fd < 0) return;
     ++report_.questionFiles;
-    std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-      Error(file, 0, ProblemKind::MissingFile, "cannot be read");
-      return;
-    }
-    std::vector<RawLine> raw = ScanLines(bytes);
+    FileLines raw;
+    if (!Scan(file, fd, QuestionFileLines, raw)) return;
 
     // What the program stores, read with its own line reader and field copy.
     WCHAR wide[MAX_PATH];
@@ -185,11 +282,15 @@ class Checker {
       Error(file, 0, ProblemKind::MissingFile, "cannot be opened");
       return;
     }
-    char fields[QuestionFileLines][TextFieldSize];
+    char fields[QuestionFileLines][TextFieldSize] = {};
     bool tooLong[QuestionFileLines] = {};
-    for (int k = 0; k < QuestionFileLines; ++k) {
+    int linesRead = QuestionFileLines;  // after a broken line, none
+    for (int k = 0; k < linesRead; ++k) {
       try {
         ReadContentField(stream, fields[k], TextFieldSize);
+      } catch (const ContentFileBroken&) {
+        tooLong[k] = true;
+        linesRead = k + 1;
       } catch (const FieldCopyFault&) {
         tooLong[k] = true;
       }
@@ -198,20 +299,18 @@ class Checker {
 
     for (int k = 0; k < QuestionFileLines; ++k)
       if (tooLong[k]) {
-        std::size_t length = k < static_cast<int>(raw.size()) ? raw[k].length : 0;
+        std::size_t length = k < static_cast<int>(raw.lines.size()) ? raw.lines[k].length : 0;
         Error(file, k + 1, ProblemKind::LineTooLong,
               std::string(k == 0 ? "question" : "answer " + std::to_string(k)) + " of " +
                   std::to_string(length) + " bytes is too long: the field holds " +
-                  std::to_string(TextFieldSize - 1) + " and is left empty");
+                  std::to_string(TextFieldSize - 1) + " and is left empty" +
+                  (k + 1 == linesRead && linesRead < QuestionFileLines ? CutOff() : ""));
       }
-    CheckRawLines(file, raw, QuestionFileLines);
+    CheckRawLines(file, raw, linesRead);
 
-    for (int n = QuestionFileLines + 1; n <= static_cast<int>(raw.size()); ++n)
-      if (raw[n - 1].length > 0) {
-        Note(file, n, ProblemKind::LinesNotRead,
-             "not read: a question has at most five answers, lines 2 to 6");
-        break;
-      }
+    if (linesRead == QuestionFileLines && raw.firstTextAfter)
+      Note(file, LineNumber(raw.firstTextAfter), ProblemKind::LinesNotRead,
+           "not read: a question has at most five answers, lines 2 to 6");
 
     if (!tooLong[0] && fields[0][0] == 0)
       Error(file, 1, ProblemKind::EmptyQuestion, "the question text is empty");
@@ -240,7 +339,7 @@ class Checker {
     // Shuffling counts slots 1 and 2, then 3 to 5 up to the first empty one.
     int counted = 2;
     while (counted < AnswerSlots && has(counted + 1)) ++counted;
-    int keyLine = key + 1 <= static_cast<int>(raw.size()) ? key + 1 : 0;
+    int keyLine = key + 1 <= static_cast<int>(raw.lines.size()) ? key + 1 : 0;
     if (!has(key) && !tooLong[key]) {
       if (key > last)
         Error(file, keyLine, ProblemKind::RightAnswerMissing,
@@ -261,31 +360,20 @@ class Checker {
   void CheckComments() {
     std::string file = Relative(CommentsFileTail, 0, 0);
     std::string path = FixedPath(CommentsFileTail);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-      Error(file, 0, ProblemKind::MissingFile,
-            "missing: every comment is empty and the program reports it at start-up");
-      return;
-    }
-    if (fs::is_directory(path, ec)) {
-      Error(file, 0, ProblemKind::NotAFile, "is a folder, not the comments file");
-      return;
-    }
-    std::string bytes;
-    if (!ReadBytes(path, bytes)) {
-      Error(file, 0, ProblemKind::MissingFile, "cannot be read");
-      return;
-    }
-    std::vector<RawLine> raw = ScanLines(bytes);
-    report_.commentLines = static_cast<int>(raw.size());
-    if (raw.size() != CommentLines) {
-      int count = static_cast<int>(raw.size());
+    const int fd =
+        Open(file, path, "every comment is empty and the program reports it at start-up");
+    if (fd < 0) return;
+    FileLines raw;
+    if (!Scan(file, fd, CommentLines, raw)) return;
+    report_.commentLines = raw.count;
+    if (raw.count != CommentLines) {
       std::string effect =
-          count < CommentLines
-              ? "the last " + std::to_string(CommentLines - count) + " questions get no comment"
+          raw.count < CommentLines
+              ? "the last " + std::to_string(CommentLines - raw.count) +
+                    " questions get no comment"
               : "the lines after line 800 are not read";
-      Error(file, count > CommentLines ? CommentLines + 1 : 0, ProblemKind::CommentLineCount,
-            "has " + std::to_string(count) + " lines, not 800 (line n is the comment of "
+      Error(file, raw.count > CommentLines ? CommentLines + 1 : 0, ProblemKind::CommentLineCount,
+            "has " + std::to_string(raw.count) + " lines, not 800 (line n is the comment of "
             "question n, ticket by ticket): " + effect);
     }
 
@@ -297,59 +385,59 @@ class Checker {
       return;
     }
     char comment[CommentFieldSize];
-    for (int n = 1; n <= CommentLines; ++n) {
+    int linesRead = CommentLines;  // after a broken line, none
+    for (int n = 1; n <= linesRead; ++n) {
+      bool broken = false;
       try {
         ReadContentField(stream, comment, CommentFieldSize);
+        continue;
+      } catch (const ContentFileBroken&) {
+        broken = true;
+        linesRead = n;
       } catch (const FieldCopyFault&) {
-        std::size_t length = n <= static_cast<int>(raw.size()) ? raw[n - 1].length : 0;
-        Error(file, n, ProblemKind::LineTooLong,
-              "comment of " + std::to_string(length) + " bytes is too long: the field holds " +
-                  std::to_string(CommentFieldSize - 1) + " and is left empty");
       }
+      std::size_t length = n <= static_cast<int>(raw.lines.size()) ? raw.lines[n - 1].length : 0;
+      Error(file, n, ProblemKind::LineTooLong,
+            "comment of " + std::to_string(length) + " bytes is too long: the field holds " +
+                std::to_string(CommentFieldSize - 1) + " and is left empty" +
+                (broken ? CutOff() + ", so the later comments are empty too" : ""));
     }
     std::fclose(stream);
-    CheckRawLines(file, raw, CommentLines);
+    CheckRawLines(file, raw, linesRead);
   }
 
   void CheckPicture(int ticket, int question) {
     std::string file = Relative(PictureFileTail, ticket, question);
     std::string path = NumberedPath(PictureFileTail, ticket, question);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;  // a question without a picture
+    const int fd = Open(file, path, "the question is shown without a picture", true);
+    if (fd < 0) return;
     ++report_.pictures;
-    if (fs::is_directory(path, ec)) {
-      Error(file, 0, ProblemKind::PictureUndecodable,
-            "is a folder: the program reports it on every paint of the question");
-      return;
-    }
+    const std::string effect = "the program reports it on every paint of the question";
     int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    GifFileType* gif = DGifOpenFileHandle(fd, &error);  // closes fd from now on
     if (!gif) {
       Error(file, 0, ProblemKind::PictureUndecodable,
-            std::string("cannot be decoded (") + GifErrorString(error) +
-                "): the program reports it on every paint of the question");
+            "cannot be decoded (" + GifWhy(error) + "): " + effect);
       return;
     }
-    long long width = gif->SWidth, height = gif->SHeight;
-    bool decoded = true;
-    std::string why;
-    if (width * height <= DecodeLimit) {
-      if (DGifSlurp(gif) != GIF_OK) {
-        decoded = false;
-        why = GifErrorString(gif->Error);
-      } else if (gif->ImageCount < 1) {
-        decoded = false;
-        why = "no image in the file";
-      }
-    }
-    DGifCloseFile(gif, &error);
-    if (!decoded) {
+    const long long width = gif->SWidth, height = gif->SHeight;
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    // Judged by the header first, as the program does.
+    if (width > LargestPictureSide || height > LargestPictureSide) {
+      DGifCloseFile(gif, &error);
       Error(file, 0, ProblemKind::PictureUndecodable,
-            "cannot be decoded (" + why +
-                "): the program reports it on every paint of the question");
+            "is " + size + ", larger than the program decodes (at most " +
+                std::to_string(LargestPictureSide) + " x " + std::to_string(LargestPictureSide) +
+                "): " + effect);
       return;
     }
-    std::string size = std::to_string(width) + " x " + std::to_string(height);
+    const std::string why = DecodeFirstImage(gif);
+    DGifCloseFile(gif, &error);
+    if (!why.empty()) {
+      Error(file, 0, ProblemKind::PictureUndecodable,
+            "cannot be decoded (" + why + "): " + effect);
+      return;
+    }
     if (width > DrawnWidth || height > DrawnHeight)
       Error(file, 0, ProblemKind::PictureTooLarge,
             "is " + size + ": only its top-left 520 x 200 pixels are drawn");
@@ -357,6 +445,31 @@ class Checker {
       Note(file, 0, ProblemKind::PictureOverBand,
            "is " + size + ", larger than the picture band of the 240 x 320 screen (240 x 92): "
            "the boxes cover part of it");
+  }
+
+  // Decodes the first image, the one the program shows, a row at a time;
+  // "" when it decodes, else why not.
+  static std::string DecodeFirstImage(GifFileType* gif) {
+    for (;;) {
+      GifRecordType type;
+      if (DGifGetRecordType(gif, &type) != GIF_OK) return GifWhy(gif->Error);
+      if (type == TERMINATE_RECORD_TYPE) return "no image in the file";
+      if (type == EXTENSION_RECORD_TYPE) {
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) != GIF_OK) return GifWhy(gif->Error);
+        while (block)
+          if (DGifGetExtensionNext(gif, &block) != GIF_OK) return GifWhy(gif->Error);
+        continue;
+      }
+      if (type != IMAGE_DESC_RECORD_TYPE) continue;
+      if (DGifGetImageDesc(gif) != GIF_OK) return GifWhy(gif->Error);
+      const int w = gif->Image.Width, h = gif->Image.Height;
+      std::vector<GifPixelType> row(static_cast<std::size_t>(std::max(w, 1)));
+      for (int y = 0; y < h; ++y)
+        if (DGifGetLine(gif, row.data(), w) != GIF_OK) return GifWhy(gif->Error);
+      return "";
+    }
   }
 
   // Files in a content folder that no question names.

@@ -9,7 +9,7 @@ enum class ProblemKind {
   FolderPathTooLong,     // the folder cannot be the program's folder
   MissingFolder,         // Texts missing (error) or Pic missing (note)
   MissingFile,           // a question file or the comments file
-  NotAFile,              // a folder where a file should be
+  NotAFile,              // a folder, FIFO or device where a file should be
   LineTooLong,           // longer than its field after the line end is cut
   LastLineWithoutEnd,    // the program cuts its last character instead
   WindowsLineEnds,       // CR LF throughout (note)
@@ -44,7 +44,7 @@ struct ContentReport {
   std::vector<ContentProblem> problems;
   int questionFiles = 0;  // question files found
   int pictures = 0;       // picture files found for questions
-  int commentLines = 0;   // lines of the comments file
+  long long commentLines = 0;  // lines of the comments file
   int Errors() const;
   int Notes() const;
 };
