@@ -599,6 +599,59 @@ TEST(Pictures, LargerThanTheLimitIsNotDecoded) {
   }
 }
 
+#ifdef MARVIK_CHECKER
+// The checker's word on each picture of a folder: file -> "reports it on every paint".
+std::vector<std::string> CheckerUndecodable(const std::string& dir) {
+  std::vector<std::string> files;
+  std::FILE* pipe = popen((std::string(MARVIK_CHECKER) + " '" + dir + "'").c_str(), "r");
+  char line[4096];
+  while (pipe && std::fgets(line, sizeof line, pipe)) {
+    const std::string text = line;
+    if (text.find("reports it on every paint") != std::string::npos)
+      files.push_back(text.substr(dir.size() + 1, text.find(':') - dir.size() - 1));
+  }
+  if (pipe) pclose(pipe);
+  return files;
+}
+
+TEST(Pictures, TheCheckerSaysWhichOnesTheProgramCannotShow) {
+  const int L = LargestPictureSide;
+  const std::string small = MakeGif(8, 4);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool shown;
+  } cases[] = {
+      {"small", small, true},
+      {"widest", MakeGif(L, 3), true},
+      {"too wide", MakeGif(L + 1, 3), false},
+      {"too tall", MakeGif(3, L + 1), false},
+      {"7000 x 7000", MakeGif(7000, 7000, 5, 5), false},
+      {"header claiming 30000 x 30000", MakeGif(30000, 30000, 1, 1), false},
+      {"cut in half", small.substr(0, small.size() / 2), false},
+      {"header only", small.substr(0, 13), false},
+      {"second image broken", small.substr(0, small.size() - 1) + ",\x01\x02", true},
+      {"not a picture", "GIF89a but nothing else", false},
+  };
+  ContentFolder folder;
+  std::vector<std::string> program;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string file = "Pic/1-" + std::to_string(i + 1) + ".gif";
+    folder.Write(file, cases[i].bytes);
+    WCHAR path[MAX_PATH];
+    ASSERT_GE(Utf8ToWide(folder.Join(file).c_str(), path, MAX_PATH), 0);
+    HBITMAP picture = SHLoadImageFile(path);
+    EXPECT_EQ(picture != nullptr, cases[i].shown);
+    if (picture)
+      DeleteObject(picture);
+    else
+      program.push_back(file);
+  }
+  EXPECT_EQ(CheckerUndecodable(folder.path()), program);
+}
+#endif
+
 // ---- Screen image and window DC -------------------------------------------------------------
 
 class PaintCounter : public QObject {
