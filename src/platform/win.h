@@ -381,6 +381,13 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type,
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
 LONG RegCloseKey(HKEY key);
+// The store's file is read only while it is a regular file of at most
+// LargestOptionFile bytes; anything else reads as an empty store and is kept
+// beside under a ".bad" name, never written over. True, once that happened in
+// this run, with the name it is kept under in keptAs, capacity units (""
+// when it could not be moved).
+constexpr std::int64_t LargestOptionFile = 1 << 20;
+bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity);
 
 // ---- Time --------------------------------------------------------------------
 struct SYSTEMTIME {

@@ -1,6 +1,9 @@
 // The options as registry numbers under HKEY_LOCAL_MACHINE\Software\Marvik.
 #include "settings/settings.h"
 
+#include <string>
+
+#include "app/shell.h"
 #include "study/done_table.h"
 
 // As LoadSettings leaves an empty registry.
@@ -44,6 +47,16 @@ void LoadSettings() {
   // Only 1 means the large screen; nVGA itself keeps whatever was stored.
   const std::int32_t s = Settings.nVGA == 1 ? 2 : 1;
   Settings.DisplayScale = {s, s};
+
+  // The store read as empty because its file was unusable: say so once, and
+  // where the old file is kept.
+  WCHAR keptAs[4 * MAX_PATH];
+  if (OptionFileSetAside(keptAs, sizeof keptAs / sizeof keptAs[0])) {
+    std::u16string text = u"Файл настроек испорчен, настройки сброшены.";
+    text += keptAs[0] ? u"\nПрежний файл сохранён как:\n" + std::u16string(keptAs)
+                      : u"\nЕго не удалось отложить, он не будет перезаписан.";
+    MessageBoxW(MainWindow, text.c_str(), u"Ошибка", MB_ICONINFORMATION);
+  }
 }
 
 void SaveSettings() {

@@ -68,6 +68,38 @@ TEST_F(SettingsTest, LoadWithNoKeyGivesTheDefaults) {
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
+TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
+  struct Case {
+    bool setAside;
+    std::u16string keptAs;
+    std::u16string text;  // of the one box, or none
+  };
+  const Case cases[] = {
+      {false, u"", u""},
+      {true, u"/home/u/.config/Marvik/registry.ini.bad",
+       u"Файл настроек испорчен, настройки сброшены.\nПрежний файл сохранён как:\n"
+       u"/home/u/.config/Marvik/registry.ini.bad"},
+      {true, u"",
+       u"Файл настроек испорчен, настройки сброшены.\nЕго не удалось отложить, он не будет "
+       u"перезаписан."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.keptAs));
+    ResetHeadlessDevice();
+    Headless().optionFileSetAside = c.setAside;
+    Headless().optionFileKeptAs = c.keptAs;
+    LoadSettings();
+    EXPECT_EQ(Settings.nText, 5);
+    if (c.text.empty()) {
+      EXPECT_TRUE(Device().messageBoxes.empty());
+    } else {
+      ASSERT_EQ(Device().messageBoxes.size(), 1u);
+      EXPECT_EQ(Device().messageBoxes[0].text, c.text);
+      EXPECT_EQ(Device().messageBoxes[0].caption, u"Ошибка");
+    }
+  }
+}
+
 TEST_F(SettingsTest, LoadReadsEachValueIntoItsOwnField) {
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
     SetRegistryValue(StoredOptions[i].name, static_cast<std::int32_t>(101 + i));

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1327,6 +1328,64 @@ TEST_F(RegistryTest, AValueThatIsNoIntegerReadsAsMissing) {
   RegCloseKey(key);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nBeg"), 0);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 9);
+}
+
+std::u16string WideOf(const std::string& utf8) {
+  std::u16string s(utf8.size() + 1, u'\0');
+  s.resize(Utf8ToWide(utf8.c_str(), s.data(), s.size()));
+  return s;
+}
+
+std::u16string KeptAs() {
+  WCHAR name[4 * MAX_PATH];
+  return OptionFileSetAside(name, sizeof name / sizeof name[0]) ? std::u16string(name) : u"-";
+}
+
+TEST_F(RegistryTest, AnOptionFileTooLargeOrNotAFileReadsEmptyAndIsKeptAside) {
+  const std::string marvik = config.path().toStdString() + "/Marvik";
+  const std::string ini = marvik + "/registry.ini";
+  const std::string value = "[HKEY_LOCAL_MACHINE]\nSoftware\\Marvik\\nText=7\n";
+  // Padded with a key of its own to the given size.
+  const auto write = [&](std::int64_t size) {
+    std::filesystem::create_directories(marvik);
+    std::string bytes = value + "[pad]\nx=";
+    bytes += std::string(size - bytes.size() - 1, 'a') + "\n";
+    QFile f(QString::fromStdString(ini));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  };
+  const auto read = [] { return ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"); };
+
+  write(LargestOptionFile);
+  EXPECT_EQ(read(), 7);
+  EXPECT_FALSE(std::filesystem::exists(ini + ".bad"));
+
+  write(LargestOptionFile + 1);
+  EXPECT_EQ(read(), 0);
+  EXPECT_EQ(std::filesystem::file_size(ini + ".bad"), LargestOptionFile + 1u);
+  EXPECT_FALSE(std::filesystem::exists(ini));
+  EXPECT_EQ(KeptAs(), WideOf(ini + ".bad"));
+  // The store goes on as a new, empty file; the old one is left as it is.
+  ASSERT_EQ(Write(u"nText", 8), ERROR_SUCCESS);
+  EXPECT_EQ(read(), 8);
+  EXPECT_EQ(std::filesystem::file_size(ini + ".bad"), LargestOptionFile + 1u);
+
+  // A name already taken is not reused; a FIFO or a device neither blocks nor spins.
+  int n = 2;
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    std::filesystem::remove_all(ini, ec);
+    const auto kind = c.kind;
+    if (kind == ContentFolder::NotAFile::Folder) std::filesystem::create_directory(ini);
+    if (kind == ContentFolder::NotAFile::Fifo) ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+    if (kind == ContentFolder::NotAFile::DeviceLink) std::filesystem::create_symlink("/dev/zero", ini);
+    EXPECT_EQ(read(), 0);
+    const std::string kept = ini + "." + std::to_string(n++) + ".bad";
+    EXPECT_EQ(KeptAs(), WideOf(kept));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(kept)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(ini)));
+  }
 }
 
 // ---- One running copy ------------------------------------------------------------------------------

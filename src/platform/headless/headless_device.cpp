@@ -229,3 +229,8 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data,
 }
 
 LONG RegCloseKey(HKEY) { return ERROR_SUCCESS; }
+
+bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity) {
+  if (capacity && !WideCopy(keptAs, capacity, Headless().optionFileKeptAs.c_str())) keptAs[0] = 0;
+  return Headless().optionFileSetAside;
+}

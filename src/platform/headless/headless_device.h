@@ -35,6 +35,9 @@ struct HeadlessDevice {
   // Registry "HKEY_LOCAL_MACHINE\Software\Marvik": value name -> stored bytes.
   std::map<std::u16string, std::vector<BYTE>> registry;
   bool registryUnavailable = false;          // opening and creating the key fail
+  // What OptionFileSetAside answers: set aside, and under which name.
+  bool optionFileSetAside = false;
+  std::u16string optionFileKeptAs;
   std::vector<RegistryWrite> registryWrites;  // in order
 
   std::u16string Title() const { return titles.empty() ? u"" : titles.back(); }

@@ -4,12 +4,20 @@
 // colour during static initialisation and writes it back from an exit hook.
 // Every write goes to the file at once, through a temporary file and a rename,
 // so a killed program never leaves it half written.
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QString>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
+#include "platform/open_file.h"
 #include "platform/qt/platform_qt.h"
 
 // Constant-initialised (no constructor runs), so its address and contents are
@@ -34,6 +42,49 @@ QString RegistryFile() {
   return base + "/Marvik/registry.ini";
 }
 
+// What became of the last option file that could not be used in this run.
+struct SetAsideRecord {
+  bool happened = false;
+  std::u16string keptAs;
+};
+
+SetAsideRecord& SetAside() {
+  static auto* record = new SetAsideRecord;
+  return *record;
+}
+
+// Moves file aside under the first free ".bad" name; that name, or "" when
+// nothing could be moved.
+QString MoveAside(const QString& file) {
+  const QByteArray from = QFile::encodeName(file);
+  for (int n = 1; n <= 99; ++n) {
+    const QString name = n == 1 ? file + ".bad" : file + "." + QString::number(n) + ".bad";
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                    RENAME_NOREPLACE) == 0)
+      return name;
+    if (errno != EEXIST) break;
+  }
+  return QString();
+}
+
+// The option file when it can be read as the store; empty when it cannot be
+// used (no regular file, or larger than any option file should be): then it is
+// moved aside so that it is never silently replaced, and the store reads as
+// empty. If it cannot be moved, nothing is written over it either.
+QString UsableRegistryFile() {
+  const QString file = RegistryFile();
+  const QByteArray name = QFile::encodeName(file);
+  struct stat found {};
+  const int fd = OpenRegularFile(name.constData(), &found);
+  if (fd >= 0) ::close(fd);
+  const bool unusable =
+      fd >= 0 ? found.st_size > LargestOptionFile : found.st_mode != 0;
+  if (!unusable) return file;
+  const QString keptAs = MoveAside(file);
+  SetAside() = {true, keptAs.toStdU16String()};
+  return keptAs.isEmpty() ? QString() : file;
+}
+
 // The key's path, or empty for a handle that is not a key.
 QString PathOf(HKEY key) {
   if (key == &RegistryRootLocalMachine) return QString::fromLatin1(key->root);
@@ -53,7 +104,9 @@ QString SubPath(HKEY root, const WCHAR* subKey) {
 }
 
 bool HasValues(const QString& path) {
-  QSettings store(RegistryFile(), QSettings::IniFormat);
+  const QString file = UsableRegistryFile();
+  if (file.isEmpty()) return false;
+  QSettings store(file, QSettings::IniFormat);
   store.beginGroup(path);
   return !store.allKeys().isEmpty();
 }
@@ -100,7 +153,9 @@ LONG RegCreateKeyExW(HKEY root, const WCHAR* subKey, DWORD, WCHAR*, DWORD, DWORD
 LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
   const QString path = PathOf(key);
   if (path.isEmpty()) return ERROR_INVALID_HANDLE;
-  QSettings store(RegistryFile(), QSettings::IniFormat);
+  const QString file = UsableRegistryFile();
+  if (file.isEmpty()) return ERROR_FILE_NOT_FOUND;
+  QSettings store(file, QSettings::IniFormat);
   const QString entry = path + u'/' + QStringOfWide(name);
   DWORD value = 0;
   if (!store.contains(entry) || !ReadDword(store.value(entry), &value)) return ERROR_FILE_NOT_FOUND;
@@ -128,7 +183,9 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* 
   const std::int32_t value = static_cast<std::int32_t>(
       static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8) |
       (static_cast<DWORD>(data[2]) << 16) | (static_cast<DWORD>(data[3]) << 24));
-  QSettings store(RegistryFile(), QSettings::IniFormat);
+  const QString file = UsableRegistryFile();
+  if (file.isEmpty()) return ERROR_ACCESS_DENIED;
+  QSettings store(file, QSettings::IniFormat);
   const QString entry = path + u'/' + QStringOfWide(name);
   // The file holds this value, written just so, already: nothing to write. The
   // shutdown stores every option and most are as they were, and each write is
@@ -138,6 +195,11 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD type, const BYTE* 
   store.setValue(entry, value);
   store.sync();
   return store.status() == QSettings::NoError ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity) {
+  if (capacity && !WideCopy(keptAs, capacity, SetAside().keptAs.c_str())) keptAs[0] = 0;
+  return SetAside().happened;
 }
 
 LONG RegCloseKey(HKEY key) {
