@@ -1,13 +1,14 @@
 #include "fuzz_content_folder.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/shell.h"
 #include "demo_questions.h"
+#include "platform/open_file.h"
 
 namespace {
 
@@ -43,8 +44,14 @@ void WriteFuzzFile(const std::string& relative, const std::uint8_t* data, std::s
 }
 
 std::string ReadFuzzFile(const std::string& relative) {
-  std::ifstream in(FuzzFolder() + "/" + relative, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // Through the program's own check, so a target that left something other
+  // than a file there cannot hang the run.
+  std::string bytes;
+  const int fd = OpenRegularFile((FuzzFolder() + "/" + relative).c_str());
+  if (fd < 0) return bytes;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
 }
