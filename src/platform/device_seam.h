@@ -6,8 +6,9 @@
 //   headless device  platform/headless: the window side recorded, the registry in
 //                    memory, the clock virtual (core tests, content checker, fuzzers)
 //
-// Both take the rest of win.h (runtime generator, files, text, time conversions)
-// and the virtual clock of device_control.h from platform/base.
+// What else the core calls of win.h (runtime generator, files, text, time
+// conversions), and the virtual clock of device_control.h, both devices take
+// from platform/base.
 #pragma once
 
 #include "platform/win.h"
