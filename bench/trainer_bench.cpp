@@ -143,6 +143,8 @@ void SetProgramDir() {
   while (n > 0 && path[n - 1] != u'/') --n;
   if (n > 0) path[n - 1] = 0;
   WideCopy(ProgramDir, ProgramDirSize, path);
+  WideCopy(ContentDir, ProgramDirSize, path);
+  WideCopy(ProgressDir, ProgramDirSize, path);
 }
 
 // The client area of the doubled screen, as start-up makes it.

@@ -35,6 +35,8 @@ const std::string& FuzzFolder() {
   }
   // Set every time: a start-up the target runs may have set its own.
   if (Utf8ToWide(folder->c_str(), ProgramDir, ProgramDirSize) < 0) std::abort();
+  WideCopy(ContentDir, ProgramDirSize, ProgramDir);
+  WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
   return *folder;
 }
 

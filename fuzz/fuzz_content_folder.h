@@ -1,5 +1,6 @@
 // The content folder of the fuzz targets: a temporary folder with the
-// demonstration content, made once per process, with ProgramDir pointing at it.
+// demonstration content, made once per process, with ProgramDir, ContentDir
+// and ProgressDir pointing at it.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 
 #include "app/commands.h"
 #include "bank/comments.h"
+#include "platform/data_folders.h"
 #include "res/resources.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
@@ -16,6 +17,8 @@ HWND MenuBar = nullptr;
 HDC WindowDC = nullptr;
 SHACTIVATEINFO ActivationInfo = {};
 WCHAR ProgramDir[ProgramDirSize] = {};
+WCHAR ContentDir[ProgramDirSize] = {};
+WCHAR ProgressDir[ProgramDirSize] = {};
 
 namespace {
 
@@ -57,6 +60,16 @@ bool FindProgramDir() {
   ProgramDir[0] = u'.';
   ProgramDir[1] = 0;
   return true;
+}
+
+// ContentDir and ProgressDir for the program in ProgramDir.
+void FindContentAndProgressDirs() {
+  char programDir[4 * ProgramDirSize];
+  WideToUtf8(ProgramDir, programDir, sizeof programDir);
+  const DataFolders folders =
+      FindDataFolders(programDir, CurrentXdgVariables(), ProgramDirSize);
+  if (Utf8ToWide(folders.content.c_str(), ContentDir, ProgramDirSize) < 0) ContentDir[0] = 0;
+  if (Utf8ToWide(folders.progress.c_str(), ProgressDir, ProgramDirSize) < 0) ProgressDir[0] = 0;
 }
 
 }  // namespace
@@ -155,6 +168,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
     MainWindow = nullptr;
     return 0;
   }
+  FindContentAndProgressDirs();
   ProgramDirKnown = true;
   LoadDoneTable();
   LoadComments();

@@ -99,8 +99,8 @@ void ReadContentField(std::FILE* stream, char* field, std::size_t size) {
 
 bool ContentPath(WCHAR* path, const char* tail) {
   WCHAR wideTail[MAX_PATH];
-  if (Utf8ToWide(tail, wideTail, MAX_PATH) < 0 ||
-      !JoinProgramPath(path, MAX_PATH, ProgramDir, wideTail)) {
+  if (ContentDir[0] == 0 || Utf8ToWide(tail, wideTail, MAX_PATH) < 0 ||
+      !JoinProgramPath(path, MAX_PATH, ContentDir, wideTail)) {
     path[0] = 0;
     return false;
   }

@@ -30,7 +30,7 @@ constexpr std::size_t LongestSkippedLine = 64 * 1024;
 // LongestSkippedLine raises ContentFileBroken, and the caller reads no more.
 void ReadContentField(std::FILE* stream, char* field, std::size_t size);
 
-// path := ProgramDir + tail (UTF-8, written as on the device) in MAX_PATH
+// path := ContentDir + tail (UTF-8, written as on the device) in MAX_PATH
 // units; false, and path empty, when it does not fit.
 bool ContentPath(WCHAR* path, const char* tail);
 

@@ -15,7 +15,8 @@
 
 // ---- Shell values ---------------------------------------------------------------
 // Qt: app/main_window.cpp (set at start-up). Headless: a fake main window and
-// window DC, ProgramDir set by the test (SetHeadlessProgramDir).
+// window DC, ProgramDir, ContentDir and ProgressDir set by the test
+// (SetHeadlessProgramDir).
 constexpr int ProgramDirSize = 100;
 extern HINSTANCE AppInstance;
 extern HWND MainWindow;
@@ -23,6 +24,11 @@ extern HWND MenuBar;
 extern HDC WindowDC;
 extern SHACTIVATEINFO ActivationInfo;
 extern WCHAR ProgramDir[ProgramDirSize];
+// Where Texts\ and Pic\ are read and where result.dat is kept: ProgramDir
+// when it holds Texts\, else the user's data folders (platform/data_folders.h).
+// ProgressDir is empty when the user has none.
+extern WCHAR ContentDir[ProgramDirSize];
+extern WCHAR ProgressDir[ProgramDirSize];
 
 // ---- Screen -----------------------------------------------------------------------
 // Qt: Repaint and UpdateMenuState in app/main_window.cpp, DrawAnswerBox in

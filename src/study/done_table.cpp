@@ -1,9 +1,11 @@
-// The done flags of the 800 questions and their file result.dat beside the program.
+// The done flags of the 800 questions and their file result.dat in ProgressDir
+// (beside the program, or in the user's data folder for an installed copy).
 #include "study/done_table.h"
 
 #include <cstdio>
 
 #include "app/shell.h"
+#include "platform/data_folders.h"
 #include "platform/win.h"
 #include "study/study_state.h"
 
@@ -12,8 +14,8 @@ std::uint8_t DoneTable[QuestionCount + 1] = {};
 namespace {
 bool ResultPath(WCHAR* path) {
   WCHAR tail[32];
-  if (Utf8ToWide(ResultFileTail, tail, 32) < 0) return false;
-  return JoinProgramPath(path, MAX_PATH, ProgramDir, tail);
+  if (ProgressDir[0] == 0 || Utf8ToWide(ResultFileTail, tail, 32) < 0) return false;
+  return JoinProgramPath(path, MAX_PATH, ProgressDir, tail);
 }
 }  // namespace
 
@@ -34,9 +36,12 @@ void SaveDoneTable() {
   std::uint8_t bytes[QuestionCount];
   for (int i = 1; i <= QuestionCount; ++i) bytes[i - 1] = DoneTable[i] != 0 ? 1 : 0;
 
-  // The old file stays whole unless the new one is complete.
+  // The old file stays whole unless the new one is complete. An installed
+  // copy's data folder is made on its first save; a program folder never is.
+  const bool dataFolder = WideCompare(ProgressDir, ProgramDir) != 0;
   WCHAR path[MAX_PATH];
-  if (!ResultPath(path) || !ReplaceFileContents(path, bytes, sizeof bytes))
+  if (!ResultPath(path) || (dataFolder && !MakeFolderPath(ProgressDir)) ||
+      !ReplaceFileContents(path, bytes, sizeof bytes))
     MessageBoxW(MainWindow, u"Не удалось сохранить результаты.", u"Ошибка", MB_ICONINFORMATION);
 }
 

@@ -221,6 +221,26 @@ TEST_F(StudyTest, DoneTableSaveAndLoadGiveBackTheSameFlags) {
   EXPECT_EQ(std::vector<std::uint8_t>(DoneTable + 1, DoneTable + QuestionCount + 1), before);
 }
 
+// An installed copy: result.dat in the user's data folder, apart from the
+// program and its content, the folder made by the first save.
+TEST_F(StudyTest, DoneTableOfAnInstalledCopyLivesInItsDataFolder) {
+  ContentFolder content;
+  const std::string dataFolder = content.Join("data/home/marvik");
+  ASSERT_GE(Utf8ToWide(dataFolder.c_str(), ProgressDir, ProgramDirSize), 0);
+  MarkDone({{3, 4}});
+
+  SaveDoneTable();
+
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  EXPECT_FALSE(content.Exists("result.dat"));
+  EXPECT_EQ(content.Read("data/home/marvik/result.dat"), BytesOf({{3, 4}}));
+  SetAll(0);
+  content.Write("result.dat", std::string(800, '\x01'));  // beside the program: not read
+  LoadDoneTable();
+  EXPECT_EQ(CountOpenQuestions(), 799);
+  EXPECT_EQ(DoneTable[DoneIndex(3, 4)], 1);
+}
+
 struct SaveFailureCase {
   const char* name;
   // Prepares the folder (and the file calls) so that the save cannot complete.
@@ -275,7 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailureCase{"MissingFolder",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
+                                        // A program folder is never made.
                                         Utf8ToWide(c.Join("missing").c_str(), ProgramDir,
+                                                   ProgramDirSize);
+                                        WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
+                                      },
+                                      false},
+                      SaveFailureCase{"NoDataFolder",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        ProgressDir[0] = 0;
+                                      },
+                                      false},
+                      SaveFailureCase{"DataFolderCannotBeMade",
+                                      [](const ContentFolder& c) {
+                                        WriteOldFile(c);
+                                        c.Write("home", "a file in the way");
+                                        Utf8ToWide(c.Join("home/marvik").c_str(), ProgressDir,
                                                    ProgramDirSize);
                                       },
                                       false},

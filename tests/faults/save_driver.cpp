@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   }
   EnsureApplication();
   if (Utf8ToWide(argv[1], ProgramDir, ProgramDirSize) < 0) return 2;
+  WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
   const long rounds = std::strtol(argv[2], nullptr, 10);
 
   std::int32_t* const fields[SavedValueCount] = {

@@ -19,8 +19,11 @@ ContentFolder::ContentFolder() {
   path_ = tmpl;
   fs::create_directories(path_ + "/Texts");
   fs::create_directories(path_ + "/Pic");
+  // A portable folder: content and result.dat beside the program.
   if (Utf8ToWide(path_.c_str(), ProgramDir, ProgramDirSize) < 0)
     throw std::runtime_error("temporary folder path too long");
+  WideCopy(ContentDir, ProgramDirSize, ProgramDir);
+  WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
 }
 
 ContentFolder::~ContentFolder() {

@@ -1,5 +1,6 @@
 // A temporary content folder for a test: question files, comments, pictures,
-// result.dat, with ProgramDir pointing at it. Removed when the fixture ends.
+// result.dat, with ProgramDir, ContentDir and ProgressDir pointing at it.
+// Removed when the fixture ends.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 class ContentFolder {
  public:
-  ContentFolder();  // creates the folder and points ProgramDir at it
+  ContentFolder();  // creates the folder and points the program's folders at it
   ~ContentFolder();
   ContentFolder(const ContentFolder&) = delete;
   ContentFolder& operator=(const ContentFolder&) = delete;

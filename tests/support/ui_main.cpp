@@ -1,8 +1,8 @@
 // The main of the UI tests: the real Qt platform, offscreen unless a display is
 // asked for, with a temporary folder of its own for the registry file
-// (XDG_CONFIG_HOME), temporary files (TMPDIR) and single-instance sockets
-// (XDG_RUNTIME_DIR), so no test touches the user's settings or a running copy of
-// the program.
+// (XDG_CONFIG_HOME), data folders (XDG_DATA_HOME, XDG_DATA_DIRS), temporary
+// files (TMPDIR) and single-instance sockets (XDG_RUNTIME_DIR), so no test
+// touches the user's settings, progress or a running copy of the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -45,6 +45,9 @@ struct TestEnvironment {
     }
     std::filesystem::create_directories(folder + "/config");
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    // An installed copy's data folders: none of the user's content or progress.
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (folder + "/system-data").c_str(), 1);
     setenv("TMPDIR", folder.c_str(), 1);
     // Always its own: test processes run side by side, each with its own copies.
     const std::string runtime = folder + "/runtime";

@@ -1,16 +1,36 @@
-// marvik-check-content DIR: reports what in a content folder would misbehave
-// in the trainer. Exit 1 when there is an error, 0 otherwise (notes only).
+// marvik-check-content [DIR]: reports what in a content folder would misbehave
+// in the trainer. Without DIR it checks the folder the trainer reads: beside
+// this program when that holds Texts/, else the user's or the system's data
+// folder. Exit 1 when there is an error, 0 otherwise (notes only).
 #include <cstdio>
 #include <string>
 
 #include "content_check.h"
+#include "app/shell.h"
+#include "platform/data_folders.h"
+
+namespace {
+
+// The folder a trainer installed beside this program would read.
+std::string DefaultFolder() {
+  WCHAR module[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  char path[4 * MAX_PATH];
+  if (length == 0 || length >= MAX_PATH || WideToUtf8(module, path, sizeof path) < 0) return ".";
+  std::string dir = path;
+  dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+  if (dir.empty()) dir = "/";
+  return FindDataFolders(dir, CurrentXdgVariables(), ProgramDirSize).content;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: marvik-check-content DIR\n");
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: marvik-check-content [DIR]\n");
     return 2;
   }
-  std::string dir = argv[1];
+  std::string dir = argc == 2 ? argv[1] : DefaultFolder();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   ContentReport report = CheckContent(dir);
   for (const auto& problem : report.problems)

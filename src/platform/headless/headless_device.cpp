@@ -26,6 +26,8 @@ HWND MenuBar = nullptr;
 HDC WindowDC = FakeWindowDC;
 SHACTIVATEINFO ActivationInfo{};
 WCHAR ProgramDir[ProgramDirSize] = u"/nonexistent";
+WCHAR ContentDir[ProgramDirSize] = u"/nonexistent";
+WCHAR ProgressDir[ProgramDirSize] = u"/nonexistent";
 
 struct RegistryKey {
   int unused;
@@ -83,7 +85,9 @@ void SetRegistryBytes(const std::u16string& name, const std::vector<BYTE>& bytes
 }
 
 bool SetHeadlessProgramDir(const std::string& dir) {
-  return Utf8ToWide(dir.c_str(), ProgramDir, ProgramDirSize) >= 0;
+  return Utf8ToWide(dir.c_str(), ProgramDir, ProgramDirSize) >= 0 &&
+         WideCopy(ContentDir, ProgramDirSize, ProgramDir) &&
+         WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
 }
 
 void SetRegistryValue(const std::u16string& name, std::int32_t value) {

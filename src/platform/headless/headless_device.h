@@ -49,7 +49,8 @@ HeadlessDevice& Headless();
 void ResetHeadlessDevice();
 void SetRegistryValue(const std::u16string& name, std::int32_t value);
 void SetRegistryBytes(const std::u16string& name, const std::vector<BYTE>& bytes);
-// Points ProgramDir at dir; false when dir does not fit (ProgramDir is small).
+// Points ProgramDir, ContentDir and ProgressDir at dir, a portable folder;
+// false when dir does not fit (ProgramDir is small).
 bool SetHeadlessProgramDir(const std::string& dir);
 std::string Utf8(const std::u16string& s);
 std::u16string Wide(const std::string& utf8);
