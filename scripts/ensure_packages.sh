@@ -4,7 +4,9 @@
 set -euo pipefail
 # libqt6gui6 carries Qt's JPEG and GIF readers, which marvik-import needs.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
-          libgtest-dev libgmock-dev libgif-dev fonts-dejavu-core "$@")
+          libgtest-dev libgmock-dev libgif-dev fonts-dejavu-core
+          dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
+          "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

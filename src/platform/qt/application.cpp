@@ -175,6 +175,8 @@ void EnsureApplication() {
     static char name[] = "marvik";
     static char* argv[] = {name, nullptr};
     ownedApplication = new QApplication(argc, argv);
+    // Desktops match the window to its desktop entry by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MARVIK_APP_ID));
   }
   if (!dispatcher) {
     dispatcher = new Dispatcher(QCoreApplication::instance());
