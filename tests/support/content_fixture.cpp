@@ -29,6 +29,9 @@ ContentFolder::ContentFolder() {
 ContentFolder::~ContentFolder() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+  // A data folder a test pointed at would be made again by a later save.
+  WideCopy(ContentDir, ProgramDirSize, ProgramDir);
+  WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
 }
 
 void ContentFolder::Write(const std::string& relative, const std::string& bytes) const {
