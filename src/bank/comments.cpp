@@ -18,9 +18,8 @@ void LoadComments() {
   }
 
   // One line per question, so a comment that is too long stays empty and the
-  // rest keep their places; all such lines are reported together.
-  // A line beyond any bound breaks the rest of the file: nothing after it is
-  // read, and those comments stay empty.
+  // rest keep their places; all such lines are reported together. After a
+  // line beyond any bound nothing more is read: those comments stay empty.
   int tooLong = 0;
   int firstTicket = 0, firstQuestion = 0;
   int brokenTicket = 0, brokenQuestion = 0;

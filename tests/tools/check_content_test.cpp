@@ -284,7 +284,7 @@ TEST_F(ContentCheck, NothingAfterALineBeyondTheSkipBoundIsRead) {
   std::vector<Expected> expected = {
       {QuestionName(1, 1), 3, ProblemKind::LineTooLong, Severity::Error},
       {"Texts/comments.txt", 5, ProblemKind::LineTooLong, Severity::Error}};
-  // With only answer 1 left, the question also lacks answers (and maybe its right one).
+  // With only answer 1 left, the question has too few answers.
   expected.push_back({QuestionName(1, 1), 0, ProblemKind::FewerThanTwoAnswers, Severity::Error});
   for (const auto& e : expected) EXPECT_EQ(CountMatches(report, e), 1) << Describe(report);
   for (const auto& p : report.problems) {
