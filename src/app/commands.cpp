@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "dialogs/comment_dialog.h"
 #include "dialogs/goto_dialog.h"
+#include "dialogs/progress_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
@@ -57,6 +58,9 @@ bool HandleCommand(HWND window, WPARAM w, LPARAM) {
       return true;
     case CmdAbout:
       RunDialog(AboutDialogId, AboutDialogProc);
+      return true;
+    case CmdProgress:
+      ShowProgress();
       return true;
     case CmdExit:
       AskExit(window);

@@ -86,6 +86,7 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -113,6 +114,10 @@ constexpr UINT UDM_GETRANGE = WM_USER + 102;
 constexpr UINT UDM_SETPOS = WM_USER + 103;
 constexpr UINT UDM_GETPOS = WM_USER + 104;
 constexpr UINT SHCMBM_GETMENU = WM_USER + 402;
+
+// WM_GETDLGCODE: the keys a control takes for itself instead of the dialog.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 
 constexpr LRESULT CB_ERR = -1;
 constexpr LRESULT LB_ERR = -1;
@@ -423,6 +428,8 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 // flushed to disk and renamed over the target: the old file stays whole unless
 // the new one is complete. False when anything failed.
 bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
+// Removes an empty folder; false for anything else (a file, a folder with files).
+BOOL RemoveDirectoryW(const WCHAR* path);
 
 // Full path of the program file ('/' separators), at most capacity - 1 units.
 // Returns the length, or capacity when the path does not fit (nothing is cut).
@@ -461,6 +468,7 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);
+HWND GetParent(HWND window);  // a control's dialog
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM w, LPARAM l);  // runs the handler now

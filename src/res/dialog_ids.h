@@ -10,6 +10,7 @@ constexpr UINT AboutDialogId = 106;
 constexpr UINT SettingsDialogId = 129;
 constexpr UINT CommentDialogId = 130;
 constexpr UINT GotoDialogId = 134;
+constexpr UINT ProgressDialogId = 135;
 
 // A control that is never looked up (a label); relayout counts them.
 constexpr int IDC_STATIC = 0xFFFF;
@@ -45,3 +46,12 @@ constexpr int IDC_GOTO_TICKET_LABEL = 1001;
 constexpr int IDC_GOTO_QUESTION = 1004;
 constexpr int IDC_GOTO_QUESTION_SPIN = 1017;
 constexpr int IDC_GOTO_QUESTION_LABEL = 32770;
+
+// ---- Progress (135) ----------------------------------------------------------------
+// The grid of the 800 questions is a control of the program's own window class.
+constexpr const char16_t* ProgressGridClass = u"MarvikProgressGrid";
+constexpr int IDC_PROGRESS_GRID = 1030;
+constexpr int IDC_PROGRESS_LEARNED = 1031;   // "Выучено %d из 800"
+constexpr int IDC_PROGRESS_MISTAKES = 1032;  // the last exam's mistakes
+constexpr int IDC_START_OVER = 1033;
+constexpr int IDC_REPEAT_MISTAKES = 1034;

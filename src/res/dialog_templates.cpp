@@ -1,7 +1,7 @@
-// The dialog templates (About, settings, comment, go to question), written out
-// in the standard binary dialog-template layout from tables, so the relayout
-// routine and the dialog runtime read them as the handheld read its compiled
-// resource script.
+// The dialog templates (About, settings, comment, go to question, progress),
+// written out in the standard binary dialog-template layout from tables, so the
+// relayout routine and the dialog runtime read them as the handheld read its
+// compiled resource script.
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -21,6 +21,7 @@ constexpr ItemClass Edit{DLGCLASS_EDIT, nullptr};
 constexpr ItemClass Static{DLGCLASS_STATIC, nullptr};
 constexpr ItemClass ComboBox{DLGCLASS_COMBOBOX, nullptr};
 constexpr ItemClass UpDown{0, u"msctls_updown32"};
+constexpr ItemClass ProgressGrid{0, ProgressGridClass};
 
 struct ItemSpec {
   WORD id;
@@ -197,6 +198,23 @@ std::vector<BYTE> GotoTemplate() {
                        });
 }
 
+// Full screen at both sizes: the client area under the caption strip is 158 x 179
+// units. The grid takes 20 columns of 11 pixels and 40 rows of 5 (twice that on
+// the doubled screen) with its outline.
+std::vector<BYTE> ProgressTemplate() {
+  return BuildTemplate(
+      {ModalDialog, 0, 0, 0, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
+      {
+          {IDC_PROGRESS_GRID, ProgressGrid, nullptr, ChildVisible | WS_TABSTOP, 6, 2, 146, 133},
+          {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 137, 146, 9},
+          {IDC_PROGRESS_MISTAKES, Edit, nullptr,
+           ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 4, 146, 150,
+           18},
+          {IDC_START_OVER, Button, u"Начать заново", PushButton, 6, 165, 71, 13},
+          {IDC_REPEAT_MISTAKES, Button, u"Повторить ошибки", PushButton, 81, 165, 71, 13},
+      });
+}
+
 // Every template of the program. A new dialog: its ids in res/dialog_ids.h, a
 // function above that writes its template, and a row here.
 struct TemplateEntry {
@@ -208,6 +226,7 @@ constexpr TemplateEntry Templates[] = {
     {SettingsDialogId, SettingsTemplate},
     {CommentDialogId, CommentTemplate},
     {GotoDialogId, GotoTemplate},
+    {ProgressDialogId, ProgressTemplate},
 };
 
 }  // namespace

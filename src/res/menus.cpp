@@ -33,6 +33,7 @@ const MenuItemResource OptionsItems[] = {
     {32777, u"Настройки"},
     {0, nullptr},
     {40003, u"О программе"},
+    {40006, u"Прогресс..."},
 };
 }  // namespace
 

@@ -11,17 +11,26 @@
 
 std::uint8_t DoneTable[QuestionCount + 1] = {};
 
-namespace {
-bool ResultPath(WCHAR* path) {
-  WCHAR tail[32];
-  if (ProgressDir[0] == 0 || Utf8ToWide(ResultFileTail, tail, 32) < 0) return false;
-  return JoinProgramPath(path, MAX_PATH, ProgressDir, tail);
+bool ProgressFilePath(WCHAR* path, const char* tail) {
+  // Not yet known: nothing is read or written anywhere else.
+  if (ProgressDir[0] == 0) return false;
+  WCHAR wideTail[32];
+  if (Utf8ToWide(tail, wideTail, 32) < 0) return false;
+  return JoinProgramPath(path, MAX_PATH, ProgressDir, wideTail);
 }
-}  // namespace
+
+bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size) {
+  // An installed copy's data folder is made on its first save; a program folder
+  // never is.
+  const bool dataFolder = WideCompare(ProgressDir, ProgramDir) != 0;
+  WCHAR path[MAX_PATH];
+  return ProgressFilePath(path, tail) && (!dataFolder || MakeFolderPath(ProgressDir)) &&
+         ReplaceFileContents(path, bytes, size);
+}
 
 void LoadDoneTable() {
   WCHAR path[MAX_PATH];
-  if (!ResultPath(path)) return;
+  if (!ProgressFilePath(path, ResultFileTail)) return;
   std::FILE* file = _wfopen(path, u"rb");
   if (!file) return;
   // Past the end of a short file the read gives EOF, which is not 0: done.
@@ -36,12 +45,8 @@ void SaveDoneTable() {
   std::uint8_t bytes[QuestionCount];
   for (int i = 1; i <= QuestionCount; ++i) bytes[i - 1] = DoneTable[i] != 0 ? 1 : 0;
 
-  // The old file stays whole unless the new one is complete. An installed
-  // copy's data folder is made on its first save; a program folder never is.
-  const bool dataFolder = WideCompare(ProgressDir, ProgramDir) != 0;
-  WCHAR path[MAX_PATH];
-  if (!ResultPath(path) || (dataFolder && !MakeFolderPath(ProgressDir)) ||
-      !ReplaceFileContents(path, bytes, sizeof bytes))
+  // The old file stays whole unless the new one is complete.
+  if (!SaveProgressFile(ResultFileTail, bytes, sizeof bytes))
     MessageBoxW(MainWindow, u"Не удалось сохранить результаты.", u"Ошибка", MB_ICONINFORMATION);
 }
 
@@ -52,8 +57,14 @@ int CountOpenQuestions() {
   return open;
 }
 
+int CountDoneQuestions() { return QuestionCount - CountOpenQuestions(); }
+
+void OpenAllQuestions() {
+  for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = 0;
+}
+
 void ClearDoneTable() {
   MessageBoxW(MainWindow, u"Буфер ответов переполнен и будет очищен.", u"Информация",
               MB_ICONINFORMATION);
-  for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = 0;
+  OpenAllQuestions();
 }

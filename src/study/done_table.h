@@ -1,7 +1,10 @@
 // Which questions count as done, and their file result.dat.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/win.h"
 
 constexpr int QuestionCount = 800;
 
@@ -14,7 +17,18 @@ void LoadDoneTable();
 // Resets the study state first, then writes result.dat (800 bytes).
 void SaveDoneTable();
 int CountOpenQuestions();
+int CountDoneQuestions();
 // The full-buffer message, then all 800 questions open.
 void ClearDoneTable();
+// Starting over at the user's wish: all 800 questions open, no message.
+void OpenAllQuestions();
 
 constexpr const char* ResultFileTail = "\\result.dat";
+
+// The progress files (result.dat and the exam's mistakes) share one folder and
+// one way of saving. path := that folder + tail in MAX_PATH units; false when
+// it does not fit.
+bool ProgressFilePath(WCHAR* path, const char* tail);
+// Replaces the progress file whole (the old one stays unless the new one is
+// complete); false when it could not be written.
+bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size);

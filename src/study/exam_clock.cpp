@@ -7,6 +7,7 @@
 #include "dialogs/comment_dialog.h"
 #include "platform/cp1251.h"
 #include "settings/settings.h"
+#include "study/exam_mistakes.h"
 #include "study/study_state.h"
 
 SYSTEMTIME ExamStartTime = {};
@@ -108,7 +109,11 @@ void FinishStudy() {
   if (StudyState.Mode == Idle) return;
   // Stopped before the report, so no tick runs while it is shown.
   KillTimer(MainWindow, ExamTimerId);
-  if (StudyState.Mode == Exam) ShowExamReport();
+  if (StudyState.Mode == Exam) {
+    // Stored before the report, which waits for the user: the sheet is final.
+    SaveExamMistakes();
+    ShowExamReport();
+  }
   ResetStudy();
 }
 

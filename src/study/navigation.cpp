@@ -127,3 +127,15 @@ void StartTraining() {
   LoadQuestion();
   Repaint();
 }
+
+bool TrainAtQuestion(int ticket, int question) {
+  if (StudyState.Mode == Exam || ticket < 1 || ticket > LastTicket || question < 1 ||
+      question > LastQuestion)
+    return false;
+  StudyState.Mode = Training;
+  StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
+  StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
+  // No paint here: the one after the dialog closes shows the question.
+  LoadQuestion();
+  return true;
+}

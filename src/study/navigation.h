@@ -8,3 +8,7 @@ void AdvancePosition(int direction);
 void GoNext(int pause);
 void GoPrevious();
 void StartTraining();
+// Shows (ticket, question) in training as the go-to dialog does, starting
+// training from the title screen first. Does nothing in an exam or outside the
+// table; true when the question was loaded.
+bool TrainAtQuestion(int ticket, int question);

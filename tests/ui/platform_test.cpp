@@ -1150,7 +1150,8 @@ TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
 
 TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {
   const QStringList items = ChooseFromPopup(Button(QStringLiteral("Опции")), QString());
-  EXPECT_EQ(items, (QStringList{QStringLiteral("Настройки"), "-", QStringLiteral("О программе")}));
+  EXPECT_EQ(items, (QStringList{QStringLiteral("Настройки"), "-", QStringLiteral("О программе"),
+                                QStringLiteral("Прогресс...")}));
   Drain();
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(Count(WM_PAINT), 1);

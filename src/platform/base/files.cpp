@@ -164,6 +164,11 @@ bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size) 
   return ok;
 }
 
+BOOL RemoveDirectoryW(const WCHAR* path) {
+  const std::string p = Utf8Path(path);
+  return !p.empty() && ::rmdir(p.c_str()) == 0 ? TRUE : FALSE;
+}
+
 DWORD GetModuleFileNameW(HINSTANCE, WCHAR* buffer, DWORD capacity) {
   const std::u16string& overridden = Device().modulePath;
   if (!overridden.empty()) {

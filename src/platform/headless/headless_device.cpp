@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
+#include "study/exam_mistakes.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
@@ -70,6 +71,7 @@ void ResetHeadlessDevice() {
   std::memset(&StudyState, 0, sizeof StudyState);
   std::memset(ExamSheet, 0, sizeof ExamSheet);
   std::memset(DoneTable, 0, sizeof DoneTable);
+  ExamMistakes = {};
   std::memset(&Settings, 0, sizeof Settings);
   Settings.nText = SettingRowOf(&SettingsRecord::nText).replacement;
   Settings.DisplayScale = {1, 1};

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/qt/class_control.h"
 #include "platform/qt/dialog_runtime.h"
 #include "platform/qt/platform_qt.h"
 
@@ -644,6 +645,15 @@ std::unique_ptr<WindowObject> CreateDialogControl(HWND dialog, QWidget* client,
           return guard ? guard->Handle(message, w, l) : 0;
         };
         widget = spin;
+      } else if (const WNDCLASSW* wc =
+                     item.windowClass.isNumber ? nullptr
+                                               : FindWindowClass(item.windowClass.text)) {
+        // A class of the program's own: its window procedure does the rest.
+        window->className = item.windowClass.text;
+        widget = new ClassControlWidget(hwnd, client);
+        widget->setFocusPolicy(FocusFor(item.style));
+        const WNDPROC proc = wc->lpfnWndProc;
+        handler = [proc](HWND h, UINT m, WPARAM w, LPARAM l) { return proc(h, m, w, l); };
       }
       break;
   }

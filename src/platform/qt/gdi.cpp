@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/open_file.h"
+#include "platform/qt/class_control.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -200,12 +201,16 @@ DrawTarget TargetOf(HDC dc) {
   if (MainWindowWidget* widget = MainWidgetOf(dc->window)) {
     target.image = &widget->Screen();
     target.present = widget;
+  } else if (ClassControlWidget* control = ClassControlOf(dc->window)) {
+    target.image = &control->Screen();
+    target.control = control;
   }
   return target;
 }
 
 void DrawTarget::Show(const QRect& r) const {
   if (present) present->Present(r);
+  if (control) control->Present(r);
 }
 
 QImage ImageOfGdiObject(HGDIOBJ object) {

@@ -8,6 +8,7 @@
 #include "platform/win.h"
 
 class MainWindowWidget;
+class ClassControlWidget;
 
 struct GdiObject {
   enum class Kind { Pen, Brush, Font, Bitmap, Icon };
@@ -40,6 +41,7 @@ struct DeviceContext {
 struct DrawTarget {
   QImage* image = nullptr;
   MainWindowWidget* present = nullptr;
+  ClassControlWidget* control = nullptr;  // a control of the program's own class
   explicit operator bool() const { return image && !image->isNull(); }
   void Show(const QRect& r) const;
 };

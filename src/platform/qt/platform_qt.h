@@ -27,6 +27,8 @@ bool MainLoopRunning();
 HACCEL ActiveAccelerators();
 
 // ---- Windows --------------------------------------------------------------------
+// The class registered under name (RegisterClassW), else null.
+const WNDCLASSW* FindWindowClass(const std::u16string& name);
 class MainWindowWidget;
 // The widget of a live main window (made by CreateWindowExW), else null.
 MainWindowWidget* MainWidgetOf(HWND window);

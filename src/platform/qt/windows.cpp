@@ -106,6 +106,12 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   return classes.back().atom;
 }
 
+const WNDCLASSW* FindWindowClass(const std::u16string& name) {
+  for (const WindowClass& c : Classes())
+    if (c.name == name) return &c.wc;
+  return nullptr;
+}
+
 HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU, HINSTANCE, void*) {
   if (!className || parent) return nullptr;  // only top-level windows are made here
@@ -287,6 +293,8 @@ int GetWindowTextW(HWND window, WCHAR* text, int capacity) {
   return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(capacity),
                                        reinterpret_cast<LPARAM>(text)));
 }
+
+HWND GetParent(HWND window) { return IsLive(window) ? window->parent : nullptr; }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
   QWidget* widget = WidgetOf(window);

@@ -1,0 +1,254 @@
+// The progress dialog. Its numbers come from the one done table that training and
+// the exam use; the grid is a control of its own window class drawn with GDI.
+#include "dialogs/progress_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/shell.h"
+#include "dialogs/relayout.h"
+#include "study/done_table.h"
+#include "study/exam_mistakes.h"
+#include "study/navigation.h"
+#include "study/study_state.h"
+#include "view/answer_cursor.h"
+
+namespace {
+
+constexpr int Tickets = 40;
+constexpr int Questions = 20;
+constexpr int GroupRows = 5;  // a line between every five tickets
+
+// The cell the direction keys have marked; ticket 0 while none is.
+struct GridMark {
+  int ticket;
+  int question;
+};
+GridMark Mark = {};
+
+bool IsDone(int ticket, int question) { return DoneTable[DoneIndex(ticket, question)] != 0; }
+
+// Fills [left, right) x [top, bottom): without a pen Rectangle leaves out its
+// last column and row.
+void Fill(HDC dc, HBRUSH brush, int left, int top, int right, int bottom) {
+  SelectObject(dc, brush);
+  Rectangle(dc, left, top, right + 1, bottom + 1);
+}
+
+void DrawGrid(HDC dc, const RECT& client) {
+  const GridLayout grid = GridLayout::ForSize(client.right, client.bottom);
+  HBRUSH open = CreateSolidBrush(GridOpenFill);
+  HBRUSH done = CreateSolidBrush(GridDoneFill);
+  HBRUSH cellLine = CreateSolidBrush(GridCellLine);
+  HBRUSH groupLine = CreateSolidBrush(GridGroupLine);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, open);
+
+  Fill(dc, open, 0, 0, client.right, client.bottom);
+  Fill(dc, cellLine, 0, 0, grid.Right(), grid.Bottom());
+  for (int t = 1; t <= Tickets; ++t)
+    for (int q = 1; q <= Questions; ++q)
+      Fill(dc, IsDone(t, q) ? done : open, grid.Left(q), grid.Top(t),
+           grid.Left(q) + grid.CellWidth(), grid.Top(t) + grid.CellHeight());
+  for (int row = 0; row <= Tickets; row += GroupRows) {
+    const int y = row * grid.pitchY;
+    Fill(dc, groupLine, 0, y, grid.Right(), y + grid.line);
+  }
+  Fill(dc, groupLine, 0, 0, grid.line, grid.Bottom());
+  Fill(dc, groupLine, grid.Right() - grid.line, 0, grid.Right(), grid.Bottom());
+
+  HBRUSH marker = CreateSolidBrush(TheAnswerCursor.color);
+  if (Mark.ticket != 0) {
+    // A frame in the answer cursor's colour, over the lines around the cell.
+    const int l = grid.Left(Mark.question) - grid.line, t = grid.Top(Mark.ticket) - grid.line;
+    const int r = l + grid.pitchX + grid.line, b = t + grid.pitchY + grid.line;
+    const int w = 2 * grid.line;
+    Fill(dc, marker, l, t, r, t + w);
+    Fill(dc, marker, l, b - w, r, b);
+    Fill(dc, marker, l, t, l + w, b);
+    Fill(dc, marker, r - w, t, r, b);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  for (HBRUSH brush : {open, done, cellLine, groupLine, marker}) DeleteObject(brush);
+}
+
+// The cell under a point of the grid, false outside the cells' area.
+bool CellAt(HWND grid, int x, int y, GridMark* cell) {
+  RECT client{};
+  GetClientRect(grid, &client);
+  const GridLayout layout = GridLayout::ForSize(client.right, client.bottom);
+  if (x < 0 || y < 0 || x >= layout.Right() || y >= layout.Bottom()) return false;
+  cell->question = std::clamp(x / layout.pitchX + 1, 1, Questions);
+  cell->ticket = std::clamp(y / layout.pitchY + 1, 1, Tickets);
+  return true;
+}
+
+// An open question chosen on the grid is shown in training, as the go-to dialog
+// shows one; in an exam, whose sheet is drawn already, and on a done question
+// nothing happens.
+void ChooseCell(HWND grid, const GridMark& cell) {
+  if (StudyState.Mode == Exam || IsDone(cell.ticket, cell.question)) return;
+  HWND dialog = GetParent(grid);
+  if (TrainAtQuestion(cell.ticket, cell.question)) EndDialog(dialog, IDOK);
+}
+
+// The first direction key marks where the user is (the training question, else
+// 1-1); the next ones move the mark, stopping at the edges.
+void MoveMark(UINT key) {
+  if (Mark.ticket == 0) {
+    const bool inTraining = StudyState.Mode == Training && StudyState.CurrentTicket != 0;
+    Mark = inTraining ? GridMark{StudyState.CurrentTicket, StudyState.CurrentQuestion}
+                      : GridMark{1, 1};
+    return;
+  }
+  switch (key) {
+    case VK_LEFT:
+      Mark.question = std::max(1, Mark.question - 1);
+      break;
+    case VK_RIGHT:
+      Mark.question = std::min(Questions, Mark.question + 1);
+      break;
+    case VK_UP:
+      Mark.ticket = std::max(1, Mark.ticket - 1);
+      break;
+    case VK_DOWN:
+      Mark.ticket = std::min(Tickets, Mark.ticket + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+// "Ошибки экзамена: 3-7, 12-1" or "Ошибок экзамена нет".
+std::u16string MistakesLine() {
+  if (ExamMistakes.count == 0) return u"Ошибок экзамена нет";
+  std::u16string line = u"Ошибки экзамена: ";
+  for (int i = 0; i < ExamMistakes.count; ++i) {
+    WCHAR entry[16];
+    FormatWide(entry, 16, i == 0 ? "%d-%d" : ", %d-%d", ExamMistakes.entries[i].ticket,
+               ExamMistakes.entries[i].question);
+    line += entry;
+  }
+  return line;
+}
+
+// The figures under the grid and which buttons may act. Both buttons change the
+// done table, which an exam's draw relies on, so they wait until it ends.
+void ShowFigures(HWND dialog) {
+  WCHAR learned[40];
+  FormatWide(learned, 40, "Выучено %d из 800", CountDoneQuestions());
+  SetDlgItemTextW(dialog, IDC_PROGRESS_LEARNED, learned);
+  SetDlgItemTextW(dialog, IDC_PROGRESS_MISTAKES, MistakesLine().c_str());
+  const bool inExam = StudyState.Mode == Exam;
+  EnableWindow(GetDlgItem(dialog, IDC_START_OVER), !inExam);
+  EnableWindow(GetDlgItem(dialog, IDC_REPEAT_MISTAKES), !inExam && ExamMistakes.count > 0);
+  InvalidateRect(GetDlgItem(dialog, IDC_PROGRESS_GRID), nullptr, FALSE);
+}
+
+void StartOver(HWND dialog) {
+  const int answer = MessageBoxW(dialog, u"Снять все отметки? Отменить это нельзя.",
+                                 u"Подтверждение", MB_OKCANCEL | MB_ICONQUESTION);
+  // The exam clock ticks inside the box: an exam may not start, but check anyway.
+  if (answer != IDOK || StudyState.Mode == Exam) return;
+  OpenAllQuestions();
+  ShowFigures(dialog);
+}
+
+}  // namespace
+
+GridLayout GridLayout::ForSize(int width, int height) {
+  GridLayout grid{1, 1, 1};
+  // Lines a fifth of a row high: one pixel on the small screen, two on the doubled one.
+  const int rowGuess = std::max(2, (height - 1) / Tickets);
+  grid.line = std::max(1, rowGuess / 5);
+  grid.pitchX = std::max(grid.line + 1, (width - grid.line) / Questions);
+  grid.pitchY = std::max(grid.line + 1, (height - grid.line) / Tickets);
+  return grid;
+}
+
+void ShowProgress() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ProgressGridProc;
+  wc.hInstance = AppInstance;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = ProgressGridClass;
+  RegisterClassW(&wc);  // again on every opening: the class has no windows meanwhile
+  Mark = {};
+  RunDialog(ProgressDialogId, ProgressDialogProc);
+}
+
+INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SHINITDLGINFO info{};
+      info.dwMask = SHIDIM_FLAGS;
+      info.hDlg = dialog;
+      info.dwFlags =
+          SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
+      SHInitDialog(&info);
+      LoadExamMistakes();
+      ShowFigures(dialog);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(w)) {
+        case IDOK:
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDC_START_OVER:
+          StartOver(dialog);
+          return TRUE;
+        case IDC_REPEAT_MISTAKES:
+          if (StudyState.Mode != Exam) RepeatExamMistakes();
+          ShowFigures(dialog);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_CLOSE:
+      EndDialog(dialog, static_cast<INT_PTR>(message));
+      return TRUE;
+    case WM_SIZE:
+      // Relayout sets the statics' template texts again: the figures follow.
+      RelayoutDialog(AppInstance, dialog, ProgressDialogId);
+      ShowFigures(dialog);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+LRESULT ProgressGridProc(HWND grid, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(grid, &ps);
+      RECT client{};
+      GetClientRect(grid, &client);
+      DrawGrid(dc, client);
+      EndPaint(grid, &ps);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      GridMark cell{};
+      if (CellAt(grid, LOWORD(static_cast<std::uintptr_t>(l)),
+                 HIWORD(static_cast<std::uintptr_t>(l)), &cell))
+        ChooseCell(grid, cell);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      // Enter chooses the marked cell; with none marked it is the dialog's.
+      return DLGC_WANTARROWS | (w == VK_RETURN && Mark.ticket != 0 ? DLGC_WANTALLKEYS : 0);
+    case WM_KEYUP:
+      if (w == VK_RETURN) {
+        if (Mark.ticket != 0) ChooseCell(grid, GridMark{Mark.ticket, Mark.question});
+      } else {
+        MoveMark(static_cast<UINT>(w));
+        InvalidateRect(grid, nullptr, FALSE);
+      }
+      return 0;
+    default:
+      return DefWindowProcW(grid, message, w, l);
+  }
+}
