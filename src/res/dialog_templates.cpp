@@ -206,12 +206,13 @@ std::vector<BYTE> ProgressTemplate() {
       {ModalDialog, 0, 0, 0, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
       {
           {IDC_PROGRESS_GRID, ProgressGrid, nullptr, ChildVisible | WS_TABSTOP, 6, 2, 146, 133},
-          {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 137, 146, 9},
+          {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 136, 146, 9},
+          // Three lines; twenty mistakes scroll.
           {IDC_PROGRESS_MISTAKES, Edit, nullptr,
-           ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 4, 146, 150,
-           18},
-          {IDC_START_OVER, Button, u"Начать заново", PushButton, 6, 165, 71, 13},
-          {IDC_REPEAT_MISTAKES, Button, u"Повторить ошибки", PushButton, 81, 165, 71, 13},
+           ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 6, 145, 146,
+           20},
+          {IDC_START_OVER, Button, u"Начать заново", PushButton, 6, 166, 71, 12},
+          {IDC_REPEAT_MISTAKES, Button, u"Повторить ошибки", PushButton, 81, 166, 71, 12},
       });
 }
 

@@ -338,6 +338,8 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item, 
   auto* edit = new QPlainTextEdit(client);
   edit->setReadOnly(style & ES_READONLY);
   edit->setFrameShape(framed ? QFrame::StyledPanel : QFrame::NoFrame);
+  // Without a frame the text starts at the control's edge, as a static's does.
+  if (!framed) edit->document()->setDocumentMargin(0);
   // Lines wrap at the box's width unless the edit scrolls sideways.
   edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
                                                                 : QPlainTextEdit::WidgetWidth);

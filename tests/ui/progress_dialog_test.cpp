@@ -1,0 +1,417 @@
+// The progress dialog in the running program: the grid's pixels at both screen
+// sizes, choosing a question on it, starting over, and the exam's mistakes sent
+// back into training.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "bank/question_bank.h"
+#include "dialogs/progress_dialog.h"
+#include "platform/device_control.h"
+#include "platform/qt/gdi_objects.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "res/dialog_ids.h"
+#include "settings/settings.h"
+#include "study/done_table.h"
+#include "study/exam_mistakes.h"
+#include "study/study_state.h"
+#include "support/case_names.h"
+#include "support/content_fixture.h"
+#include "support/ui_main.h"
+#include "view/answer_cursor.h"
+#include "view/painter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Position = std::pair<int, int>;  // ticket, question
+
+std::u16string W(const std::string& utf8) {
+  const QString s = QString::fromStdString(utf8);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
+}
+
+std::string Text(HWND dialog, int id) {
+  WCHAR buffer[512] = {};
+  GetDlgItemTextW(dialog, id, buffer, 512);
+  return QString::fromUtf16(buffer).toStdString();
+}
+
+std::u16string Title() {
+  WCHAR title[64] = {};
+  GetWindowTextW(MainWindow, title, 64);
+  return title;
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void Click(QWidget* widget, QPoint at) {
+  ASSERT_NE(widget, nullptr);
+  const QPointF global = widget->mapToGlobal(QPointF(at));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+void ClickItem(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  ASSERT_NE(item, nullptr);
+  Click(item->widget, item->widget->rect().center());
+}
+void Key(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+QWidget* Grid(HWND dialog) { return GetDlgItem(dialog, IDC_PROGRESS_GRID)->widget; }
+GridLayout LayoutOf(HWND dialog) {
+  const QSize size = Grid(dialog)->size();
+  return GridLayout::ForSize(size.width(), size.height());
+}
+QPoint CellCentre(HWND dialog, Position p) {
+  const GridLayout g = LayoutOf(dialog);
+  return QPoint(g.Left(p.second) + g.CellWidth() / 2, g.Top(p.first) + g.CellHeight() / 2);
+}
+// The grid as the user sees it: the control painted now.
+QImage GridPixels(HWND dialog) {
+  return Grid(dialog)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+constexpr COLORREF Green = 0x0000FF00;  // 0x00BBGGRR
+constexpr COLORREF White = 0x00FFFFFF;
+
+COLORREF At(const QImage& image, int x, int y) { return ColorRefOf(image.pixel(x, y)); }
+
+void TapAnswer(int slot) {
+  const RECT& r = AnswerBoxes[slot];
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0,
+               MAKELPARAM(static_cast<WORD>((r.left + r.right) / 2),
+                          static_cast<WORD>((r.top + r.bottom) / 2)));
+}
+
+class ProgressDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordPausesAndAnswerBoxes(&onBox);
+    Device().modulePath = W(folder.Join("marvik"));
+    std::error_code ec;
+    fs::remove(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini", ec);
+    StudyState = {};
+    for (auto& d : DoneTable) d = 0;
+    TheAnswerCursor.selected = 0;
+    std::string comments;
+    for (int i = 0; i < 800; ++i) comments += "Comment\n";
+    folder.Write("Texts/comments.txt", comments);
+    folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
+      return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};
+    });
+    // The exam report and comments are closed at once; the progress dialog gets the script.
+    Device().onDialogShown = [this](HWND dialog) {
+      WCHAR caption[64] = {};
+      GetWindowTextW(dialog, caption, 64);
+      if (std::u16string(caption) == u"Прогресс") {
+        ++progressOpened;
+        if (inProgress) inProgress(dialog);
+        QCoreApplication::processEvents();
+        if (dialog->widget && dialog->widget->isVisible()) EndDialog(dialog, IDOK);
+      } else {
+        EndDialog(dialog, IDOK);
+      }
+    };
+  }
+  void TearDown() override { Device().onDialogShown = nullptr; }
+
+  void Run(std::function<void()> script) {
+    QTimer::singleShot(0, [&] {
+      script();
+      if (MainWidgetOf(MainWindow)) SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW), 0);
+  }
+
+  // Opens the progress dialog from the menu command; act runs inside it.
+  void Progress(std::function<void(HWND)> act) {
+    inProgress = std::move(act);
+    SendMessageW(MainWindow, WM_COMMAND, CmdProgress, 0);
+    inProgress = nullptr;
+  }
+
+  // result.dat with the given questions done.
+  void StoreDone(const std::vector<Position>& done) {
+    std::string bytes(800, '\0');
+    for (auto [t, q] : done) bytes[DoneIndex(t, q) - 1] = 1;
+    folder.Write("result.dat", bytes);
+  }
+
+  ContentFolder folder;
+  std::function<int(const MessageBoxRecord&)> onBox;
+  std::function<void(HWND)> inProgress;
+  int progressOpened = 0;
+};
+
+struct ScaleCase {
+  const char* name;
+  int nVGA;
+  int pitchX, pitchY, line;  // pixels of the grid on this screen
+};
+
+class ProgressGrid : public ProgressDialogTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ProgressGrid, DoneGreenOpenWhiteAndALineEveryFiveTickets) {
+  const ScaleCase& c = GetParam();
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nVGA", c.nVGA);
+  std::vector<Position> done;
+  for (int t = 1; t <= 40; ++t)
+    for (int q = 1; q <= 20; ++q)
+      if ((t * 3 + q) % 7 == 0 || t == 1) done.push_back({t, q});
+  StoreDone(done);
+  Run([&] {
+    Progress([&](HWND dialog) {
+      const GridLayout g = LayoutOf(dialog);
+      EXPECT_EQ(g.pitchX, c.pitchX);
+      EXPECT_EQ(g.pitchY, c.pitchY);
+      EXPECT_EQ(g.line, c.line);
+      const QImage image = GridPixels(dialog);
+      ASSERT_GE(image.width(), g.Right());
+      ASSERT_GE(image.height(), g.Bottom());
+      int wrong = 0;
+      for (int t = 1; t <= 40; ++t) {
+        for (int q = 1; q <= 20; ++q) {
+          const bool isDone = (t * 3 + q) % 7 == 0 || t == 1;
+          const COLORREF expected = isDone ? Green : White;
+          // Every pixel of the cell, not only its middle.
+          for (int y = g.Top(t); y < g.Top(t) + g.CellHeight(); ++y)
+            for (int x = g.Left(q); x < g.Left(q) + g.CellWidth(); ++x)
+              wrong += At(image, x, y) != expected;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      const int x = g.Left(4) + 1;
+      for (int row = 0; row <= 40; ++row) {
+        SCOPED_TRACE(row);
+        // Below ticket `row`: dark after every fifth ticket and around the grid.
+        const COLORREF line = row % 5 == 0 ? GridGroupLine : GridCellLine;
+        for (int dy = 0; dy < g.line; ++dy) EXPECT_EQ(At(image, x, row * g.pitchY + dy), line);
+      }
+      EXPECT_EQ(At(image, 0, g.Top(7) + 1), GridGroupLine);
+      EXPECT_EQ(At(image, g.Right() - 1, g.Top(7) + 1), GridGroupLine);
+      EXPECT_EQ(At(image, g.Left(9) - 1, g.Top(7) + 1), GridCellLine);
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED),
+                "Выучено " + std::to_string(done.size()) + " из 800");
+    });
+  });
+  EXPECT_EQ(progressOpened, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgressGrid,
+                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 5, 1},
+                                           ScaleCase{"Screen480x640", 1, 22, 10, 2}),
+                         CaseName());
+
+TEST_F(ProgressDialogTest, TheCommandIsOfferedInEveryMode) {
+  const auto offered = [] {
+    for (QAction* a : MainWidgetOf(MainWindow)->Bar()->findChildren<QAction*>())
+      if (a->text() == QStringLiteral("Прогресс...")) return a->isEnabled();
+    ADD_FAILURE() << "no item Прогресс...";
+    return false;
+  };
+  Run([&] {
+    EXPECT_TRUE(offered());
+    SendMessageW(MainWindow, WM_COMMAND, CmdTraining, 0);
+    EXPECT_TRUE(offered());
+    SendMessageW(MainWindow, WM_COMMAND, CmdFinish, 0);
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    Repaint();
+    EXPECT_TRUE(offered());
+  });
+}
+
+TEST_F(ProgressDialogTest, TapOnAnOpenCellTrainsThereAndOnADoneCellDoesNothing) {
+  StoreDone({{7, 4}});
+  Run([&] {
+    Progress([&](HWND dialog) {
+      Click(Grid(dialog), CellCentre(dialog, {7, 4}));
+      EXPECT_TRUE(dialog->widget->isVisible()) << "a done question is not shown";
+      EXPECT_EQ(StudyState.Mode, Idle);
+      Click(Grid(dialog), CellCentre(dialog, {7, 3}));
+      EXPECT_FALSE(dialog->widget->isVisible());
+    });
+    EXPECT_EQ(StudyState.Mode, Training);
+    EXPECT_EQ(Title(), u"Билет 7-3");
+    QCoreApplication::processEvents();  // the paint after the dialog closed
+    // The question's boxes are on the screen: a tap on the right one counts.
+    EXPECT_GT(AnswerBoxes[1].bottom, AnswerBoxes[1].top);
+    EXPECT_GT(AnswerBoxes[5].bottom, AnswerBoxes[5].top);
+    TapAnswer(KeyOf(7, 3));
+    EXPECT_EQ(DoneTable[DoneIndex(7, 3)], 1);
+  });
+}
+
+TEST_F(ProgressDialogTest, DirectionKeysMarkACellAndEnterChoosesIt) {
+  Run([&] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdTraining, 0);
+    const Position start{StudyState.CurrentTicket, StudyState.CurrentQuestion};
+    ASSERT_LT(start.first, 40);
+    Progress([&](HWND dialog) {
+      QWidget* grid = Grid(dialog);
+      grid->setFocus();
+      Key(grid, Qt::Key_Down);   // marks the training question
+      Key(grid, Qt::Key_Down);   // one ticket on
+      Key(grid, Qt::Key_Left);
+      Key(grid, Qt::Key_Right);
+      Key(grid, Qt::Key_Return);
+      EXPECT_FALSE(dialog->widget->isVisible());
+    });
+    EXPECT_EQ(Title(), W("Билет " + std::to_string(start.first + 1) + "-" +
+                         std::to_string(start.second)));
+  });
+}
+
+TEST_F(ProgressDialogTest, InAnExamCellsDoNothingAndTheButtonsAreGreyed) {
+  Run([&] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    const ExamEntry first = ExamSheet[1];
+    Progress([&](HWND dialog) {
+      EXPECT_FALSE(Enabled(dialog, IDC_START_OVER));
+      EXPECT_FALSE(Enabled(dialog, IDC_REPEAT_MISTAKES));
+      Click(Grid(dialog), CellCentre(dialog, {first.ticket == 1 ? 2 : 1, 1}));
+      EXPECT_TRUE(dialog->widget->isVisible());
+      Key(Grid(dialog), Qt::Key_Down);
+      Key(Grid(dialog), Qt::Key_Return);
+      EXPECT_EQ(StudyState.Mode, Exam);
+    });
+    EXPECT_EQ(StudyState.Mode, Exam);
+    EXPECT_EQ(StudyState.ExamIndex, 1);
+    EXPECT_EQ(ExamSheet[1].ticket, first.ticket);
+  });
+}
+
+TEST_F(ProgressDialogTest, StartingOverAsksAndOnlyOkClearsTheTable) {
+  std::vector<Position> done;
+  for (int q = 1; q <= 20; ++q) done.push_back({3, q});
+  StoreDone(done);
+  std::vector<MessageBoxRecord> asked;
+  int answer = IDCANCEL;
+  onBox = [&](const MessageBoxRecord& box) {
+    asked.push_back(box);
+    return answer;
+  };
+  Run([&] {
+    Progress([&](HWND dialog) {
+      EXPECT_TRUE(Enabled(dialog, IDC_START_OVER));
+      ClickItem(dialog, IDC_START_OVER);
+      EXPECT_EQ(CountDoneQuestions(), 20);
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 20 из 800");
+      answer = IDOK;
+      ClickItem(dialog, IDC_START_OVER);
+      EXPECT_EQ(CountOpenQuestions(), 800);
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 0 из 800");
+      EXPECT_EQ(At(GridPixels(dialog), CellCentre(dialog, {3, 5}).x(),
+                   CellCentre(dialog, {3, 5}).y()),
+                White);
+    });
+  });
+  ASSERT_EQ(asked.size(), 2u);
+  for (const MessageBoxRecord& box : asked) {
+    EXPECT_EQ(box.text, u"Снять все отметки? Отменить это нельзя.");
+    EXPECT_EQ(box.caption, u"Подтверждение");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+  }
+  EXPECT_EQ(folder.Read("result.dat"), std::string(800, '\0'));
+}
+
+// Exactly one open question a position: the exam draws these twenty.
+std::vector<Position> OnePerPosition() {
+  std::vector<Position> open;
+  for (int q = 1; q <= 20; ++q) open.push_back({(q * 7) % 40 + 1, q});
+  return open;
+}
+
+TEST_F(ProgressDialogTest, ExamMistakesGoBackIntoTraining) {
+  std::string bytes(800, '\1');
+  for (auto [t, q] : OnePerPosition()) bytes[DoneIndex(t, q) - 1] = 0;
+  folder.Write("result.dat", bytes);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
+  std::vector<Position> wrong;
+  Run([&] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    for (int i = 1; i <= 20; ++i) {
+      ASSERT_EQ(StudyState.ExamIndex, i);
+      const ExamEntry e = ExamSheet[i];
+      const bool answerWrong = i == 2 || i == 5;
+      if (answerWrong) wrong.push_back({e.ticket, e.question});
+      TapAnswer(answerWrong ? e.right % 5 + 1 : e.right);
+    }
+    ASSERT_EQ(StudyState.Mode, Idle) << "the twentieth answer ends the exam";
+    std::string expected;
+    for (auto [t, q] : wrong) expected += {static_cast<char>(t), static_cast<char>(q)};
+    EXPECT_EQ(folder.Read("mistakes.dat"), expected);
+    EXPECT_EQ(CountDoneQuestions(), 800) << "the exam marks what it drew";
+
+    Progress([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_MISTAKES),
+                "Ошибки экзамена: " + std::to_string(wrong[0].first) + "-" +
+                    std::to_string(wrong[0].second) + ", " + std::to_string(wrong[1].first) +
+                    "-" + std::to_string(wrong[1].second));
+      ASSERT_TRUE(Enabled(dialog, IDC_REPEAT_MISTAKES));
+      ClickItem(dialog, IDC_REPEAT_MISTAKES);
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_MISTAKES), "Ошибок экзамена нет");
+      EXPECT_FALSE(Enabled(dialog, IDC_REPEAT_MISTAKES));
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 798 из 800");
+    });
+    EXPECT_EQ(folder.Read("mistakes.dat"), "");
+
+    SendMessageW(MainWindow, WM_COMMAND, CmdTraining, 0);
+    std::vector<std::u16string> shown{Title()};
+    SendMessageW(MainWindow, WM_COMMAND, CmdNext, 0);
+    shown.push_back(Title());
+    SendMessageW(MainWindow, WM_COMMAND, CmdNext, 0);
+    shown.push_back(Title());
+    const auto title = [](Position p) {
+      return W("Билет " + std::to_string(p.first) + "-" + std::to_string(p.second));
+    };
+    EXPECT_EQ(shown, (std::vector<std::u16string>{title(wrong[0]), title(wrong[1]),
+                                                  title(wrong[0])}));
+  });
+}
+
+TEST_F(ProgressDialogTest, DamagedMistakesShowNoneWithoutABoxAndAreReplacedAtTheExamEnd) {
+  folder.Write("mistakes.dat", "\x03\x07\x0c");
+  Run([&] {
+    Progress([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_MISTAKES), "Ошибок экзамена нет");
+      EXPECT_FALSE(Enabled(dialog, IDC_REPEAT_MISTAKES));
+    });
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    const ExamEntry first = ExamSheet[1];
+    TapAnswer(first.right % 5 + 1);
+    SendMessageW(MainWindow, WM_COMMAND, CmdFinish, 0);
+    ASSERT_EQ(StudyState.Mode, Idle);
+    EXPECT_EQ(folder.Read("mistakes.dat"),
+              std::string({static_cast<char>(first.ticket), static_cast<char>(first.question)}));
+  });
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
+}  // namespace
