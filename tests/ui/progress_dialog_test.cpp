@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -218,6 +219,14 @@ TEST_P(ProgressGrid, DoneGreenOpenWhiteAndALineEveryFiveTickets) {
       EXPECT_EQ(At(image, g.Left(9) - 1, g.Top(7) + 1), GridCellLine);
       EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED),
                 "Выучено " + std::to_string(done.size()) + " из 800");
+      // The texts fit their controls on this screen too.
+      for (int id : {IDC_START_OVER, IDC_REPEAT_MISTAKES, IDC_PROGRESS_LEARNED}) {
+        QWidget* widget = GetDlgItem(dialog, id)->widget;
+        const QString text = QString::fromStdString(Text(dialog, id));
+        const int room = widget->width() - (id == IDC_PROGRESS_LEARNED ? 0 : 8);
+        EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(text), room) << id;
+        EXPECT_LE(QFontMetrics(widget->font()).height(), widget->height()) << id;
+      }
     });
   });
   EXPECT_EQ(progressOpened, 1);
