@@ -4,7 +4,7 @@
 #include "platform/win.h"
 
 // Full screen over the main window, OK in the caption, the input panel lowered
-// and an empty menu bar (0x2D): the settings, About and comment dialogs.
+// and an empty menu bar (0x2D): the settings, About, comment and progress dialogs.
 constexpr DWORD FullScreenDialogFlags =
     SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
 

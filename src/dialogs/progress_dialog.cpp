@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
@@ -93,6 +94,14 @@ void ChooseCell(HWND grid, const GridMark& cell) {
   if (TrainAtQuestion(cell.ticket, cell.question)) EndDialog(dialog, IDOK);
 }
 
+struct MarkStep {
+  UINT key;
+  int tickets;  // rows down
+  int questions;  // columns right
+};
+constexpr MarkStep MarkSteps[] = {
+    {VK_LEFT, 0, -1}, {VK_RIGHT, 0, 1}, {VK_UP, -1, 0}, {VK_DOWN, 1, 0}};
+
 // The first direction key marks where the user is (the training question, else
 // 1-1); the next ones move the mark, stopping at the edges.
 void MoveMark(UINT key) {
@@ -102,21 +111,10 @@ void MoveMark(UINT key) {
                       : GridMark{1, 1};
     return;
   }
-  switch (key) {
-    case VK_LEFT:
-      Mark.question = std::max(1, Mark.question - 1);
-      break;
-    case VK_RIGHT:
-      Mark.question = std::min(Questions, Mark.question + 1);
-      break;
-    case VK_UP:
-      Mark.ticket = std::max(1, Mark.ticket - 1);
-      break;
-    case VK_DOWN:
-      Mark.ticket = std::min(Tickets, Mark.ticket + 1);
-      break;
-    default:
-      break;
+  for (const MarkStep& step : MarkSteps) {
+    if (step.key != key) continue;
+    Mark.ticket = std::clamp(Mark.ticket + step.tickets, 1, Tickets);
+    Mark.question = std::clamp(Mark.question + step.questions, 1, Questions);
   }
 }
 
@@ -149,7 +147,6 @@ void ShowFigures(HWND dialog) {
 void StartOver(HWND dialog) {
   const int answer = MessageBoxW(dialog, u"Снять все отметки? Отменить это нельзя.",
                                  u"Подтверждение", MB_OKCANCEL | MB_ICONQUESTION);
-  // The exam clock ticks inside the box: an exam may not start, but check anyway.
   if (answer != IDOK || StudyState.Mode == Exam) return;
   OpenAllQuestions();
   ShowFigures(dialog);
@@ -181,12 +178,7 @@ void ShowProgress() {
 INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      SHINITDLGINFO info{};
-      info.dwMask = SHIDIM_FLAGS;
-      info.hDlg = dialog;
-      info.dwFlags =
-          SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_EMPTYMENU;
-      SHInitDialog(&info);
+      InitDialogShell(dialog, FullScreenDialogFlags);
       LoadExamMistakes();
       ShowFigures(dialog);
       return TRUE;
