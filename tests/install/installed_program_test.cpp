@@ -90,6 +90,28 @@ class InstalledProgram : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
+  // Runs an installed tool with the test's environment: exit code and output.
+  std::pair<int, std::string> RunTool(const std::string& tool,
+                                      const std::vector<std::string>& args) const {
+    std::string command = "env -i ";
+    for (const std::string& e : Environment()) command += "'" + e + "' ";
+    command += "'" + Prefix + "/bin/" + tool + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return {-1, "cannot run " + command};
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+
+  static std::string AnyInstalledPicture() {
+    for (const auto& entry : fs::directory_iterator(InstalledContent + "/Pic"))
+      if (entry.path().extension() == ".gif") return entry.path().string();
+    return "";
+  }
+
   std::string root, dataHome, dataDirs;
 };
 
@@ -123,19 +145,44 @@ TEST_F(InstalledProgram, LearnersOwnContentComesFirstAndItsProgressIsKept) {
 }
 
 TEST_F(InstalledProgram, ContentCheckerChecksTheFolderTheProgramReads) {
-  std::string command;
-  for (const std::string& e : Environment()) command += "'" + e + "' ";
-  command = "env -i " + command + "'" + Prefix + "/bin/marvik-check-content' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  auto [status, output] = RunTool("marvik-check-content", {});
+  EXPECT_EQ(status, 0) << output;
   const std::string summary = output.substr(output.rfind('\n', output.size() - 2) + 1);
   EXPECT_EQ(summary.rfind(InstalledContent + ": ", 0), 0u) << output;
+}
+
+// An open ticket set imported into the learner's data folder is what the
+// installed trainer and checker then read.
+TEST_F(InstalledProgram, ImportedSetIsTheContentTheTrainerReads) {
+  const std::string set = root + "/set";
+  fs::create_directories(set + "/images/A_B");
+  fs::copy_file(AnyInstalledPicture(), set + "/images/A_B/sign.gif");
+  for (int n = 1; n <= 40; ++n) {
+    std::string ticket = "[";
+    for (int m = 1; m <= 20; ++m) {
+      ticket += std::string(m > 1 ? "," : "") + "{\"question\": \"Вопрос " + std::to_string(m) +
+                "\", \"answer_tip\": \"\", \"image\": \"" +
+                (m == 1 ? "./images/A_B/sign.gif" : "./images/no_image.jpg") + "\", \"answers\": [";
+      for (int k = 1; k <= 5; ++k)
+        ticket += std::string(k > 1 ? "," : "") + "{\"answer_text\": \"Ответ " +
+                  std::to_string(k) + "\", \"is_correct\": " + (k == 1 ? "true" : "false") + "}";
+      ticket += "]}";
+    }
+    fs::create_directories(set + "/questions/A_B/tickets");
+    std::ofstream(set + "/questions/A_B/tickets/Билет " + std::to_string(n) + ".json") << ticket
+                                                                                        << "]";
+  }
+  const std::string own = dataHome + "/marvik";
+  auto [imported, importOutput] = RunTool("marvik-import", {set, own});
+  ASSERT_EQ(imported, 0) << importOutput;
+  EXPECT_TRUE(fs::exists(own + "/Pic/40-1.gif"));
+
+  auto [checked, checkOutput] = RunTool("marvik-check-content", {});
+  EXPECT_EQ(checked, 0) << checkOutput;
+  EXPECT_NE(checkOutput.find(own + ": 800 question files, 800 comment lines, 40 pictures: 0 errors"),
+            std::string::npos)
+      << checkOutput;
+  EXPECT_EQ(RunUntilCommentsRead(own + "/Texts/comments.txt"), 0);
 }
 
 }  // namespace

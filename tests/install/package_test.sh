@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian package of a build folder: cpack -G DEB, then its file list
-# (dpkg-deb -c) holds the program, the checker, the content, the desktop entry,
+# (dpkg-deb -c) holds the program, the checker, the importer, the content, the desktop entry,
 # the icons and the metadata, all under /usr.
 #   package_test.sh BUILD_DIR OUT_DIR APP_ID
 set -eu
@@ -12,7 +12,7 @@ set -- "$out"/marvik_*_*.deb
 [ -f "$1" ] || { echo "no marvik_<version>_<arch>.deb in $out"; ls "$out"; exit 1; }
 list=$(dpkg-deb -c "$1" | awk '{print $6}')
 status=0
-for want in ./usr/bin/marvik ./usr/bin/marvik-check-content \
+for want in ./usr/bin/marvik ./usr/bin/marvik-check-content ./usr/bin/marvik-import \
     ./usr/share/marvik/Texts/1-1.txt ./usr/share/marvik/Texts/40-20.txt \
     ./usr/share/marvik/Texts/comments.txt ./usr/share/marvik/Pic/ \
     ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
