@@ -25,6 +25,10 @@ struct SettingsRecord {
 };
 extern SettingsRecord Settings;
 
+// The text size a never stored (or stored 0) nText loads as: 12 is legible at
+// both screen sizes, where 5 left the questions unreadable.
+inline constexpr std::int32_t DefaultTextSize = 12;
+
 // The range the dialogs give an option; what the registry holds may lie outside.
 struct SettingRange {
   std::int32_t least, most;
@@ -59,7 +63,8 @@ inline constexpr SettingRow SettingRows[] = {
     // The settings dialog stores -1 when its list has no selection.
     {u"nVGA", &SettingsRecord::nVGA, "screen 240x320 (0) or 480x640 (1); sets DisplayScale",
      {0, 1}, 0},
-    {u"nText", &SettingsRecord::nText, "font size of question and answer texts", {5, 30}, 5},
+    {u"nText", &SettingsRecord::nText, "font size of question and answer texts", {5, 30},
+     DefaultTextSize},
     {u"nToBilet", &SettingsRecord::nToBilet, "ticket the go-to dialog offers", {1, 40}, 0},
     {u"nToVopr", &SettingsRecord::nToVopr, "question the go-to dialog offers", {1, 20}, 0},
     {u"nGoToNext", &SettingsRecord::nGoToNext, "after an answer in training, go on", {0, 1}, 0},

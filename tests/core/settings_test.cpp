@@ -60,7 +60,7 @@ TEST_F(SettingsTest, LoadWithNoKeyGivesTheDefaults) {
   Scramble();
   LoadSettings();
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 5 : 0) << Utf8(o.name);
+    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
   EXPECT_EQ(Settings.DisplayScale.x, 1);
   EXPECT_EQ(Settings.DisplayScale.y, 1);
   EXPECT_EQ(ScaleFactor(), 1);
@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"VgaTwoKeepsTwoAtSingleScale", u"nVGA", 2, &SettingsRecord::nVGA, 2, 1},
         LoadCase{"VgaMinusOne", u"nVGA", -1, &SettingsRecord::nVGA, -1, 1},
         LoadCase{"VgaZero", u"nVGA", 0, &SettingsRecord::nVGA, 0, 1},
-        LoadCase{"TextZeroBecomesFive", u"nText", 0, &SettingsRecord::nText, 5, 1},
+        LoadCase{"TextZeroBecomesTwelve", u"nText", 0, &SettingsRecord::nText, 12, 1},
+        LoadCase{"TextSmallestOfTheDialogKept", u"nText", 5, &SettingsRecord::nText, 5, 1},
+        LoadCase{"TextLargestOfTheDialogKept", u"nText", 30, &SettingsRecord::nText, 30, 1},
         LoadCase{"TextKept", u"nText", 17, &SettingsRecord::nText, 17, 1},
         LoadCase{"TextOutOfRangeKept", u"nText", 3, &SettingsRecord::nText, 3, 1},
         LoadCase{"StartTicketZeroStaysZero", u"nBiletBeg", 0, &SettingsRecord::nBiletBeg, 0, 1},
@@ -232,7 +234,7 @@ TEST_F(SettingsTest, SaveAfterLoadingNothingStoresTheDefaults) {
   SaveSettings();
   ASSERT_EQ(Headless().registry.size(), StoredOptions.size());
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Stored(o.name), o.field == &SettingsRecord::nText ? 5 : 0) << Utf8(o.name);
+    EXPECT_EQ(Stored(o.name), o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
 }
 
 TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
@@ -245,7 +247,7 @@ TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
 
   LoadSettings();
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 5 : 0) << Utf8(o.name);
+    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
   EXPECT_EQ(Settings.DisplayScale.x, 1);
 
   Settings.nToBilet = 9;

@@ -760,7 +760,7 @@ TEST_F(ChildProgram, SessionEndIsANormalShutdown) {
   EXPECT_EQ(WaitForExit(pid), 0);
   EXPECT_EQ(folder.Read("result.dat"), std::string(800, '\0'));
   EXPECT_EQ(StoredNames(registry), AllStoredNames());
-  EXPECT_EQ(StoredValue(registry, "nText").toInt(), 5);
+  EXPECT_EQ(StoredValue(registry, "nText").toInt(), 12);
   EXPECT_EQ(StoredValue(registry, "time_max").toInt(), 0);
   // No colour stored before the first run: violet, written back at exit.
   EXPECT_EQ(StoredValue(registry, "nColorCursor").toLongLong(), 16711808);

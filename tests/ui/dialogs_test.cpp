@@ -297,7 +297,7 @@ class DialogTest : public ::testing::Test {
     ShellFlags = 0;
     PaintsOfOwner = 0;
     OwnerDestroyed = false;
-    LoadSettings();  // the test's registry is empty: all 0, nText 5
+    LoadSettings();  // the test's registry is empty: all 0, nText 12
     StudyState = StudyStateRecord{};
     AppInstance = GetProgramInstance();
     MainWindow = CreateOwner();
@@ -1156,7 +1156,7 @@ TEST_F(DialogTest, SettingsFreshLook) {
       EXPECT_TRUE(Enabled(dialog, id)) << id;
     }
     EXPECT_EQ(Text(dialog, IDC_EXAM_MINUTES), "2");
-    EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), "5");
+    EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), "12");
     EXPECT_EQ(Text(dialog, IDC_START_TICKET), "1");
     EXPECT_EQ(Text(dialog, IDC_RESOLUTION), "240x320");
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCOUNT, 0, 0), 2);
@@ -1268,8 +1268,8 @@ TEST_F(DialogTest, SettingsSpinsCountAndStopAtTheirEnds) {
        "25"},  // 2, 3, ... 25 and no further
       {IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, "down", 3, "2", "2"},  // stops at 2
       {IDC_START_TICKET_SPIN, IDC_START_TICKET, "up", 45, "2", "40"},
-      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "up", 30, "6", "30"},
-      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "down", 1, "5", "5"},
+      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "up", 30, "13", "30"},
+      {IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, "down", 10, "11", "5"},  // 12 down to 5 and no further
   };
   for (const SpinRunCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.spin << " " << c.arrow);
@@ -1303,7 +1303,7 @@ TEST_F(DialogTest, SettingsOkWithNothingChangedStoresTheShownValues) {
   OpenDialog(SettingsDialogId, SettingsDialogProc, [](HWND dialog) { ClickItem(dialog, IDOK); });
   EXPECT_EQ(Settings.time_max, 2);
   EXPECT_EQ(Settings.nBiletBeg, 1);
-  EXPECT_EQ(Settings.nText, 5);
+  EXPECT_EQ(Settings.nText, 12);
   EXPECT_EQ(Settings.nVGA, 0);
   EXPECT_EQ(Settings.DisplayScale.x, 1);
   EXPECT_EQ(Settings.DisplayScale.y, 1);
