@@ -84,14 +84,17 @@ void FitWindowToScreen() {
   RECT client{};
   GetWindowRect(MainWindow, &window);
   GetClientRect(MainWindow, &client);
+  const LONG frameWidth = (window.right - window.left) - (client.right - client.left);
+  const LONG frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+  // The width first: the bar is drawn at the size of the screen it is on.
+  MoveWindow(MainWindow, window.left, window.top, 240 * s + frameWidth,
+             window.bottom - window.top, FALSE);
   LONG bar = 0;
   if (MenuBar) {
     RECT menuBar{};
     GetWindowRect(MenuBar, &menuBar);
     bar = menuBar.bottom - menuBar.top;
   }
-  const LONG frameWidth = (window.right - window.left) - (client.right - client.left);
-  const LONG frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
   MoveWindow(MainWindow, window.left, window.top, 240 * s + frameWidth,
              320 * s - bar + frameHeight, FALSE);
 }

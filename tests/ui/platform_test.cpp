@@ -49,7 +49,7 @@ constexpr COLORREF Black = 0x00000000;
 constexpr COLORREF Red = 0x000000FF;
 constexpr COLORREF Green = 0x0000FF00;
 constexpr COLORREF Blue = 0x00FF0000;
-constexpr int SystemCell = 16;
+constexpr int SystemCell = 13;  // the system font on the 240 x 320 screen
 
 const WCHAR* const TestClass = u"PlatformTest";
 
@@ -344,7 +344,7 @@ TEST(DeviceContexts, NewMemoryDcHoldsTheDeviceDefaults) {
   ASSERT_EQ(GetObjectW(systemFont, sizeof lf, &lf), static_cast<int>(sizeof lf));
   EXPECT_EQ(lf.lfHeight, SystemCell);
   EXPECT_EQ(lf.lfWeight, 700);
-  EXPECT_EQ(std::u16string(lf.lfFaceName), u"DejaVu Sans");
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"Tahoma");
   SelectObject(dc, systemFont);
   EXPECT_TRUE(DeleteObject(font));
   EXPECT_TRUE(DeleteObject(mine));

@@ -78,7 +78,7 @@ const StockObjects& Stock() {
     s->blackPen = MakeStock(GdiObject::Kind::Pen, 0x00000000);
     s->nullPen = MakeStock(GdiObject::Kind::Pen, 0, true);
     s->systemFont = MakeStock(GdiObject::Kind::Font, 0);
-    s->systemFont->font = SystemLogFont();
+    s->systemFont->systemFont = true;
     s->defaultBitmap = MakeStock(GdiObject::Kind::Bitmap, 0);
     s->defaultBitmap->image = QImage(1, 1, QImage::Format_RGB32);
     s->defaultBitmap->image.fill(Qt::black);
@@ -190,6 +190,10 @@ QImage OnWhite(const QImage& image) {
 
 bool IsLiveDC(HDC dc) { return dc && Contexts().count(dc); }
 bool IsLiveObject(HGDIOBJ object) { return object && Objects().count(object); }
+
+LOGFONTW LogFontOf(const GdiObject* font) {
+  return !font || font->systemFont ? SystemLogFont() : font->font;
+}
 
 DrawTarget TargetOf(HDC dc) {
   DrawTarget target;
@@ -354,7 +358,10 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
     case GdiObject::Kind::Font:
       if (!out) return sizeof(LOGFONTW);
       if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
-      std::memcpy(out, &object->font, sizeof(LOGFONTW));
+      {
+        const LOGFONTW font = LogFontOf(object);
+        std::memcpy(out, &font, sizeof(LOGFONTW));
+      }
       return sizeof(LOGFONTW);
     case GdiObject::Kind::Bitmap: {
       if (!out) return sizeof(BITMAP);

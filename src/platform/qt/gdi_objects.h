@@ -20,6 +20,7 @@ struct GdiObject {
   int width = 1;            // pen
   bool invisible = false;   // NULL_BRUSH, PS_NULL
   LOGFONTW font{};          // font
+  bool systemFont = false;  // the stock system font: follows the screen's scale
   QImage image;             // bitmap (RGB32), icon (ARGB32)
 };
 
@@ -47,6 +48,8 @@ struct DrawTarget {
 };
 
 bool IsLiveDC(HDC dc);
+// What a font object stands for; the system font for none.
+LOGFONTW LogFontOf(const GdiObject* font);
 bool IsLiveObject(HGDIOBJ object);
 DrawTarget TargetOf(HDC dc);
 

@@ -1,12 +1,9 @@
-// Fonts and text drawing. One fixed font plays the device's system font, so the
-// layout is the same wherever the program runs: DejaVu Sans with 16-pixel cells,
-// bold. A font's line spacing is its cell height, whatever the font file's own
-// metrics say, so measured heights are exact multiples of it.
-#include <QFontDatabase>
+// Text drawing. A font's line spacing is its cell height, whatever the font
+// file's own metrics say, so measured heights are exact multiples of it (the
+// fonts themselves: fonts.cpp).
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QSet>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -17,24 +14,8 @@
 
 namespace {
 
-const QString DefaultFace = QStringLiteral("DejaVu Sans");
-// DejaVu Sans: ascent + descent = 2384 of 2048 units to the em.
-constexpr double CellPerEm = 2384.0 / 2048.0;
-// No font is taller than this: a height from a damaged setting draws a big
-// font, not one whose glyphs take gigabytes.
-constexpr int LargestCell = 1024;
-
 int Saturated(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-bool FaceInstalled(const QString& face) {
-  static QSet<QString>* families = nullptr;
-  if (!families) {
-    families = new QSet<QString>;
-    for (const QString& f : QFontDatabase::families()) families->insert(f.toLower());
-  }
-  return families->contains(face.toLower());
 }
 
 }  // namespace
@@ -289,59 +270,15 @@ void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate&
 
 }  // namespace
 
-const LOGFONTW& SystemLogFont() {
-  static const LOGFONTW font = [] {
-    LOGFONTW f{};
-    f.lfHeight = 16;
-    f.lfWeight = 700;
-    f.lfCharSet = 0;
-    const char16_t face[] = u"DejaVu Sans";
-    std::copy(std::begin(face), std::end(face), f.lfFaceName);
-    return f;
-  }();
-  return font;
-}
-
-int CellHeightOfLogFont(const LOGFONTW& font) {
-  const std::int64_t h = font.lfHeight;
-  if (h > 0) return static_cast<int>(std::min<std::int64_t>(h, LargestCell));
-  if (h < 0) {
-    const double cell = std::ceil(static_cast<double>(-h) * CellPerEm);
-    return static_cast<int>(std::min<double>(cell, LargestCell));
-  }
-  return SystemLogFont().lfHeight;
-}
-
-QFont FontOfLogFont(const LOGFONTW& font) {
-  EnsureApplication();
-  const int cell = CellHeightOfLogFont(font);
-  const int pixels = std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
-  std::size_t n = 0;
-  while (n < 32 && font.lfFaceName[n]) ++n;
-  QString face = QString::fromUtf16(font.lfFaceName, static_cast<qsizetype>(n));
-  if (face.isEmpty() || !FaceInstalled(face)) face = DefaultFace;
-  QFont f(face);
-  f.setPixelSize(pixels);
-  const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(font.lfWeight, 100, 900);
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  f.setItalic(font.lfItalic != 0);
-  f.setUnderline(font.lfUnderline != 0);
-  f.setStrikeOut(font.lfStrikeOut != 0);
-  // The same rendering whatever the desktop's font settings are.
-  f.setHintingPreference(QFont::PreferNoHinting);
-  f.setStyleStrategy(QFont::PreferAntialias);
-  return f;
-}
-
 int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   if (!IsLiveDC(dc) || !text || !rect) return 0;
   QString s = length < 0 ? QString::fromUtf16(text)
                          : QString::fromUtf16(text, static_cast<qsizetype>(length));
   if (!(format & DT_NOPREFIX)) s = WithoutPrefixMarks(s);
 
-  const LOGFONTW& selected = dc->font ? dc->font->font : SystemLogFont();
+  const LOGFONTW selected = LogFontOf(dc->font);
   // DT_INTERNAL: the layout follows the system font whatever font is selected.
-  const LOGFONTW& layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
+  const LOGFONTW layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
   const QFont font = FontOfLogFont(layoutFont);
   const QFontMetrics metrics(font);
   const int lineHeight = CellHeightOfLogFont(layoutFont);
@@ -378,7 +315,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
                          static_cast<int>(std::min<std::int64_t>(rect->bottom, image.height()) - 1)));
   if (box.isEmpty()) return height;
   const QFont drawFont = FontOfLogFont(selected);
-  const QFontMetrics drawMetrics(drawFont);
+  const int ascent = AscentOfLogFont(selected);
   QPainter p(target.image);
   p.setClipRect(box);
   p.setFont(drawFont);
@@ -395,7 +332,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
                          : rect->left;
     // Opaque background: the text's cells are painted in the DC's background colour.
     p.fillRect(QRect(left, top, lineWidth, lineHeight), background);
-    p.drawText(QPoint(left, top + drawMetrics.ascent()), lines[i]);
+    p.drawText(QPoint(left, top + ascent), lines[i]);
   }
   p.end();
   target.Show(box);

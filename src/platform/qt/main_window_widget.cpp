@@ -108,6 +108,8 @@ void MainWindowWidget::SetBar(QWidget* bar) {
 }
 
 void MainWindowWidget::SetClientSize(QSize size) {
+  // The bar first takes the size of the new width's screen.
+  if (bar_) ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(size.width()));
   resize(std::max(0, size.width()), std::max(0, size.height()) + BarHeight());
   LayoutBar();
   FollowClientSize();
@@ -115,6 +117,7 @@ void MainWindowWidget::SetClientSize(QSize size) {
 
 void MainWindowWidget::LayoutBar() {
   if (!bar_) return;
+  ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(width()));
   const int h = bar_->height();
   bar_->setGeometry(0, std::max(0, height() - h), width(), h);
 }

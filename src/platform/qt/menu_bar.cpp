@@ -25,7 +25,7 @@ struct MenuObject {
 
 namespace {
 
-constexpr int BarHeight = 26;
+constexpr int BarHeight = 26;  // at scale 1, as every size below
 constexpr UINT MF_DISABLED = 0x2;
 constexpr UINT ItemNotFound = 0xFFFFFFFF;
 constexpr std::size_t WordsPerButton = 7;
@@ -76,28 +76,62 @@ bool ReadMenuBarResource(std::vector<BarButton>* buttons) {
   return true;
 }
 
+// In the system font, at the size of the screen it is on: on the doubled
+// screen everything is twice as large, so the words spread across it alike.
 class MenuBarWidget : public QWidget {
  public:
   explicit MenuBarWidget(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(BarHeight);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0xE8, 0xE8, 0xE8));
     setPalette(p);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    setFont(f);
-    // Five labels side by side in 240 pixels, as on the device's bar.
-    setStyleSheet(QStringLiteral("QToolButton { padding: 1px 3px; }"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
+    new QHBoxLayout(this);
+    SetScale(1);
   }
   QHBoxLayout* Row() const { return static_cast<QHBoxLayout*>(layout()); }
+  int Scale() const { return scale_; }
+
+  void SetScale(int s) {
+    scale_ = s;
+    setFixedHeight(BarHeight * s);
+    setFont(SystemFontAt(s));
+    // Five labels side by side in 240 pixels, as on the device's bar.
+    setStyleSheet(QStringLiteral("QToolButton { padding: %1px %2px; }").arg(s).arg(3 * s));
+    Row()->setContentsMargins(2 * s, s, 2 * s, s);
+    Row()->setSpacing(2 * s);
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+      SizeButton(button);
+    for (QMenu* popup : findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) popup->setFont(font());
+  }
+
+  // A text button sized to its label (TBSTYLE_AUTOSIZE).
+  void SizeButton(QToolButton* button) const {
+    button->setFont(font());  // set on each: a style sheet stops it from passing down
+    button->setFixedHeight((BarHeight - 2) * scale_);
+    button->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(button->text()) + 8 * scale_);
+  }
+
+ private:
+  int scale_ = 0;
 };
 
+// Where a pop-up of size opens above the button: inside the device screen (the
+// main window), its right edge at most the screen's.
+QPoint PopupPlace(const QToolButton* button, QSize size) {
+  QPoint at = button->mapToGlobal(QPoint(0, 0));
+  at.ry() -= size.height();
+  const QWidget* screen = button->window();
+  const int left = screen->mapToGlobal(QPoint(0, 0)).x();
+  at.setX(std::max(left, std::min(at.x(), left + screen->width() - size.width())));
+  return at;
+}
+
 }  // namespace
+
+void ScaleSoftKeyBar(QWidget* bar, int scale) {
+  auto* softKeys = dynamic_cast<MenuBarWidget*>(bar);
+  if (softKeys && softKeys->Scale() != scale) softKeys->SetScale(scale);
+}
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   if (!info) return FALSE;
@@ -120,9 +154,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(entry.enabled);
-    button->setFixedHeight(BarHeight - 2);
-    // A text button sized to its label (TBSTYLE_AUTOSIZE).
-    button->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(entry.label) + 8);
+    bar->SizeButton(button);
     bar->Row()->addWidget(button);
     menu->entries.push_back({entry.command, nullptr, button});
     const UINT command = entry.command;
@@ -133,6 +165,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
       continue;
     }
     auto* popup = new QMenu(bar);
+    popup->setFont(bar->font());
     const PopupResource& source = MenuResource[entry.popup];
     for (std::size_t i = 0; i < source.count; ++i) {
       const MenuItemResource& item = source.items[i];
@@ -147,9 +180,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
       menu->entries.push_back({id, action, nullptr});
     }
     QObject::connect(button, &QToolButton::clicked, bar, [button, popup] {
-      QPoint at = button->mapToGlobal(QPoint(0, 0));
-      at.ry() -= popup->sizeHint().height();  // the pop-up opens above the bar
-      popup->exec(at);
+      popup->exec(PopupPlace(button, popup->sizeHint()));  // above the bar
       // The pop-up covered the window: a paint, after the command it posted.
       RequestMainWindowPaint();
     });

@@ -2,9 +2,12 @@
 // question icon and OK or OK and Cancel. Timers keep ticking in the box's own
 // loop. When it closes, the window it covered gets a paint.
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/device_control.h"
@@ -43,11 +46,63 @@ QMessageBox::Icon IconOf(UINT type) {
   }
 }
 
+// A path may break after each of its separators.
+QString WithPathBreaks(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  for (const QChar c : text) {
+    out += c;
+    if (c == u'/' || c == u'\\') out += QChar(0x200B);  // zero-width space
+  }
+  return out;
+}
+
+// A box on the device screen: in the system font at the screen's size, at most
+// as wide as the screen (the text wraps to it) and centred over it.
+class DeviceMessageBox : public QMessageBox {
+ public:
+  DeviceMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* screen)
+      : QMessageBox(icon, caption, WithPathBreaks(text), NoButton, screen), screen_(screen) {
+    scale_ = screen ? ScreenScaleOfWidth(screen->width()) : 1;
+    setFont(SystemFontAt(scale_));
+    if (scale_ > 1 && icon != NoIcon) {
+      if (auto* iconLabel = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        iconLabel->setPixmap(iconPixmap().scaled(size * scale_, size * scale_,
+                                                 Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      }
+    }
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);  // sizes the box for the desktop's screen
+    FitToDeviceScreen();
+  }
+
+ private:
+  void FitToDeviceScreen() {
+    if (!screen_) return;
+    const QRect area(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
+    if (width() > area.width() && layout()) {
+      if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setWordWrap(true);
+      const int w = area.width();
+      const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
+                                                  : layout()->totalSizeHint().height();
+      setFixedSize(w, std::max(h, layout()->totalMinimumSize().height()));
+    }
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+
+  QPointer<QWidget> screen_;
+  int scale_ = 1;
+};
+
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type) {
   const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
   QWidget* parent = owner && owner->handler && owner->widget ? owner->widget->window() : nullptr;
-  QPointer<QMessageBox> box = new QMessageBox(IconOf(type), caption, text, QMessageBox::NoButton,
-                                              parent);
+  QPointer<QMessageBox> box = new DeviceMessageBox(IconOf(type), caption, text, parent);
   box->setTextFormat(Qt::PlainText);  // a path or a question text, never markup
   box->setWindowModality(Qt::ApplicationModal);
   QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

@@ -94,12 +94,23 @@ void RaiseWindow(QWidget* widget);
 void KillTimersOf(HWND window);
 
 // ---- Drawing --------------------------------------------------------------------------
-// The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), and its
-// line spacing, equal to the cell height.
+// The device screen's scale: 2 when the main window is 480 pixels wide or more
+// (a 480 x 640 device), else 1.
+inline int ScreenScaleOfWidth(int width) { return width >= 480 ? 2 : 1; }
+int DeviceScreenScale();
+// The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), its
+// line spacing, equal to the cell height, and the baseline's place in the cell.
 QFont FontOfLogFont(const LOGFONTW& font);
 int CellHeightOfLogFont(const LOGFONTW& font);
-// The system font: DejaVu Sans, 16-pixel cells, bold.
-const LOGFONTW& SystemLogFont();
+int AscentOfLogFont(const LOGFONTW& font);
+// The system font: Tahoma Bold with 13-pixel cells, 26 on the doubled screen;
+// that of the current main window's screen, or of a given scale.
+LOGFONTW SystemLogFont();
+LOGFONTW SystemLogFontAt(int scale);
+// The same as a Qt font: the soft-key bar, pop-up menus and message boxes.
+QFont SystemFontAt(int scale);
+// Gives the soft-key bar the size of a screen scale (26 pixels high at 1).
+void ScaleSoftKeyBar(QWidget* bar, int scale);
 // The pixels of a bitmap or icon object; a null image for anything else.
 QImage ImageOfGdiObject(HGDIOBJ object);
 // A new bitmap object holding image (converted to RGB32).

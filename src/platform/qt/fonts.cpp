@@ -1,0 +1,99 @@
+// The device's fonts. The handheld's system font is Tahoma Bold at 8 points on a
+// 96-dpi screen: 13-pixel cells and about 6.3 pixels a character of Russian
+// text, twice that on a 480 x 640 device. Debian's fonts-wine ships faces with
+// Tahoma's metrics; they are loaded from their files, and asked for with their
+// foundry, so no other installed face can stand in and no scan of the installed
+// fonts is needed to find them.
+#include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+
+namespace {
+
+// Regular (the text font, weight 400) and bold (the system font).
+constexpr const char* FaceFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
+                                     "/usr/share/wine/fonts/tahomabd.ttf"};
+const QString FaceFoundry = QStringLiteral("Wine");
+constexpr char16_t FaceName[] = u"Tahoma";
+// Tahoma: winAscent 2049 + winDescent 423 of 2048 units to the em, as the
+// device measures a cell.
+constexpr double AscentPerEm = 2049.0 / 2048.0;
+constexpr double CellPerEm = (2049.0 + 423.0) / 2048.0;
+constexpr int SystemCell = 13;
+// No font is taller than this: a height from a damaged setting draws a big
+// font, not one whose glyphs take gigabytes.
+constexpr int LargestCell = 1024;
+
+// The family as Qt is asked for it: "Tahoma [Wine]".
+const QString& FaceFamily() {
+  static const QString family = [] {
+    EnsureApplication();
+    QString name = QString::fromUtf16(FaceName);
+    for (const char* file : FaceFiles) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+      const QStringList families = QFontDatabase::applicationFontFamilies(id);
+      if (!families.isEmpty()) name = families.first();
+    }
+    return name + QStringLiteral(" [") + FaceFoundry + QStringLiteral("]");
+  }();
+  return family;
+}
+
+}  // namespace
+
+int DeviceScreenScale() {
+  const MainWindowWidget* main = MainWidgetOf(CurrentMainWindow());
+  return main ? ScreenScaleOfWidth(main->width()) : 1;
+}
+
+LOGFONTW SystemLogFont() { return SystemLogFontAt(DeviceScreenScale()); }
+
+LOGFONTW SystemLogFontAt(int scale) {
+  LOGFONTW f{};
+  f.lfHeight = SystemCell * scale;
+  f.lfWeight = 700;
+  f.lfCharSet = 0;
+  std::copy(std::begin(FaceName), std::end(FaceName), f.lfFaceName);
+  return f;
+}
+
+int CellHeightOfLogFont(const LOGFONTW& font) {
+  const std::int64_t h = font.lfHeight;
+  if (h > 0) return static_cast<int>(std::min<std::int64_t>(h, LargestCell));
+  if (h < 0) {
+    const double cell = std::ceil(static_cast<double>(-h) * CellPerEm);
+    return static_cast<int>(std::min<double>(cell, LargestCell));
+  }
+  return SystemLogFont().lfHeight;
+}
+
+int AscentOfLogFont(const LOGFONTW& font) {
+  const int cell = CellHeightOfLogFont(font);
+  return static_cast<int>(std::lround(cell * AscentPerEm / CellPerEm));
+}
+
+// The device has the one face: every font is drawn in it, whatever face name
+// the description carries.
+QFont FontOfLogFont(const LOGFONTW& font) {
+  const int cell = CellHeightOfLogFont(font);
+  const int pixels = std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
+  QFont f(FaceFamily());
+  f.setPixelSize(pixels);
+  const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(font.lfWeight, 100, 900);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  f.setItalic(font.lfItalic != 0);
+  f.setUnderline(font.lfUnderline != 0);
+  f.setStrikeOut(font.lfStrikeOut != 0);
+  // The same rendering whatever the desktop's font settings are. Hinted only
+  // vertically: crisp lines, and advances that grow in proportion, so the
+  // doubled screen's text is twice as wide.
+  f.setHintingPreference(QFont::PreferVerticalHinting);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  return f;
+}
+
+QFont SystemFontAt(int scale) { return FontOfLogFont(SystemLogFontAt(scale)); }
