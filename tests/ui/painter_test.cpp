@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QRawFont>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "demo_questions.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "platform/device_control.h"
@@ -45,7 +47,7 @@ class ScreenTest : public ::testing::Test {
     for (auto& r : AnswerBoxes) r = RECT{};
     TheAnswerCursor.selected = 0;
     TheAnswerCursor.color = Marker;
-    LoadSettings();  // nothing stored: 240 x 320, text size 5
+    LoadSettings();  // nothing stored: 240 x 320, text size 12
     ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
     WindowDC = GetDC(MainWindow);
     folder.WriteQuestion(1, 1, Five);
@@ -280,6 +282,103 @@ TEST_F(ScreenTest, TextFontFollowsSizeAndScale) {
     EXPECT_EQ(std::u16string(made.lfFaceName), std::u16string(system.lfFaceName));
     EXPECT_EQ(made.lfCharSet, system.lfCharSet);
     DeleteObject(font);
+  }
+}
+
+// ---- The system font and boxes that fit their text ---------------------------------------
+
+// A question sentence of the demonstration content.
+const char16_t* const QuestionSentence =
+    u"Демонстрационный вопрос 14 билета 36: Что означает знак, изображённый на рисунке?";
+
+// The handheld's 8-point bold face: 13-pixel cells, about 6.3 pixels a
+// character of Russian text; exactly twice both on the doubled screen.
+TEST_F(ScreenTest, SystemFontHasTheHandheldsFiguresAtBothScales) {
+  const int length = static_cast<int>(std::u16string(QuestionSentence).size());
+  int singleWidth = 0;
+  for (int s : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(s));
+    UseScale(s);
+    LOGFONTW system{};
+    ASSERT_GT(GetObjectW(GetStockObject(SYSTEM_FONT), sizeof system, &system), 0);
+    EXPECT_EQ(system.lfHeight, 13 * s);
+    EXPECT_EQ(system.lfWeight, 700);
+    // A new surface writes in the system font; one line is one cell high.
+    HDC dc = CreateCompatibleDC(WindowDC);
+    RECT r{0, 0, 100000, 1000};
+    EXPECT_EQ(DrawTextW(dc, QuestionSentence, -1, &r, DT_CALCRECT), 13 * s);
+    const int width = r.right - r.left;
+    EXPECT_NEAR(static_cast<double>(width) / length, 6.3 * s, 0.15 * s);
+    if (s == 1) {
+      singleWidth = width;
+    } else {
+      EXPECT_EQ(width, 2 * singleWidth);
+    }
+    DeleteDC(dc);
+  }
+}
+
+// The faces are those of the files the platform loads, not whatever installed
+// font answers to the name.
+TEST_F(ScreenTest, SystemAndTextFontsAreDrawnFromTheLoadedFiles) {
+  struct FaceCase {
+    int weight;
+    const char* file;
+  };
+  for (FaceCase c : {FaceCase{700, "/usr/share/wine/fonts/tahomabd.ttf"},
+                     FaceCase{400, "/usr/share/wine/fonts/tahoma.ttf"}}) {
+    SCOPED_TRACE(c.file);
+    LOGFONTW lf = SystemLogFontAt(1);
+    lf.lfWeight = c.weight;
+    const QRawFont used = QRawFont::fromFont(FontOfLogFont(lf));
+    const QRawFont loaded(QString::fromLatin1(c.file), 11);
+    ASSERT_TRUE(loaded.isValid());
+    EXPECT_EQ(used.fontTable("head"), loaded.fontTable("head"));
+    EXPECT_EQ(used.fontTable("hmtx"), loaded.fontTable("hmtx"));
+  }
+}
+
+// Height of text written in the text font of size 12 into a box's width.
+int TextHeight(const char* cp1251, int k, int s) {
+  WCHAR wide[300];
+  Cp1251ToWide(cp1251, wide, 300);
+  HDC dc = CreateCompatibleDC(WindowDC);
+  HFONT font = MakeTextFont(12);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{2, 0, 238 * s, 100000};
+  const int h = DrawTextW(dc, wide, -1, &r, DT_CALCRECT | DT_WORDBREAK | (k == 0 ? DT_CENTER : 0));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return h;
+}
+
+// At the default text size every box holds its text whole at both scales:
+// the boxes are measured in the system font, which is larger than the text's.
+TEST_F(ScreenTest, DemonstrationQuestionsFitTheirBoxesAtTextSizeTwelve) {
+  std::vector<std::pair<int, int>> questions = {{36, 14}};
+  for (int t = 1; t <= 40; ++t) questions.push_back({t, (t * 7) % 20 + 1});
+  for (const auto& [t, q] : questions) {
+    std::string bytes;
+    ASSERT_TRUE(EncodeQuestionFile(ComposeDemoQuestion(t, q), bytes));
+    folder.Write("Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt", bytes);
+  }
+  ASSERT_EQ(Settings.nText, 12);  // nothing stored
+  for (int s : {1, 2}) {
+    UseScale(s);
+    for (const auto& [t, q] : questions) {
+      SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q) + " at scale " + std::to_string(s));
+      for (auto& r : AnswerBoxes) r = RECT{};
+      Show(t, q);
+      const QuestionRecord& record = QuestionBank[t][q];
+      for (int k = 0; k <= 5; ++k) {
+        const char* text = k == 0 ? record.text : record.answers[k];
+        if (!text[0]) continue;
+        const RECT& box = AnswerBoxes[k];
+        // The text's rows lie above the bottom outline.
+        EXPECT_LE(TextHeight(text, k, s), box.bottom - box.top - 1) << "box " << k;
+      }
+    }
   }
 }
 

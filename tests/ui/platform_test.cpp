@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocalServer>
 #include <QMenu>
 #include <QMessageBox>
@@ -1115,6 +1116,12 @@ TEST_F(MenuBarTest, FiveButtonsFromTheResource) {
   EXPECT_EQ(Commands(), (std::vector<WPARAM>{40000, 40005}));
 }
 
+// The device screen of a scale: the window with its bar is 240·s x 320·s.
+void UseScreen(HWND window, int s) {
+  MoveWindow(window, 0, 0, 240 * s, 320 * s - 26 * s, FALSE);
+  Drain();
+}
+
 // Opens the pop-up of a button and chooses the item with label (or none).
 QStringList ChooseFromPopup(QToolButton* button, const QString& label, QRect* shownAt = nullptr) {
   QStringList items;
@@ -1146,6 +1153,94 @@ TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
   Drain();
   EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
   EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));
+}
+
+// On the doubled screen the bar is twice as high and its words twice as large,
+// spread across the whole width as on the small screen.
+TEST_F(MenuBarTest, BarIsDrawnAtTheSizeOfItsScreen) {
+  std::vector<int> singleLefts;
+  for (int s : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(s));
+    UseScreen(window, s);
+    QWidget* softKeys = bar->widget;
+    softKeys->layout()->activate();
+    EXPECT_EQ(softKeys->geometry(), QRect(0, 294 * s, 240 * s, 26 * s));
+    EXPECT_EQ(Widget()->height(), 320 * s);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.bottom, 294 * s);
+    std::vector<int> lefts;
+    for (QToolButton* b : softKeys->findChildren<QToolButton*>()) {
+      EXPECT_EQ(b->font().pixelSize(), 11 * s);
+      EXPECT_EQ(b->height(), 24 * s);
+      lefts.push_back(b->x());
+    }
+    ASSERT_EQ(lefts.size(), 5u);
+    if (s == 1) {
+      singleLefts = lefts;
+      continue;
+    }
+    for (std::size_t i = 0; i < lefts.size(); ++i)
+      EXPECT_NEAR(lefts[i], 2 * singleLefts[i], 3) << "button " << i;
+  }
+}
+
+// Each pop-up opens above its button, inside the device screen.
+TEST_F(MenuBarTest, PopUpsStayInsideTheDeviceScreen) {
+  for (int s : {1, 2}) {
+    UseScreen(window, s);
+    const QRect screen(Widget()->mapToGlobal(QPoint(0, 0)), Widget()->size());
+    for (const QString label : {QStringLiteral("Действия"), QStringLiteral("Опции")}) {
+      SCOPED_TRACE(label.toStdString() + " at scale " + std::to_string(s));
+      QToolButton* button = Button(label);
+      QRect shownAt;
+      ChooseFromPopup(button, QString(), &shownAt);
+      ASSERT_FALSE(shownAt.isNull());
+      EXPECT_TRUE(screen.contains(shownAt))
+          << shownAt.left() << ".." << shownAt.right() << " of " << screen.right();
+      EXPECT_EQ(shownAt.bottom() + 1, button->mapToGlobal(QPoint(0, 0)).y());
+    }
+    Drain();
+  }
+}
+
+// A box with a long path on the device screen: no wider than the screen, the
+// path broken at its separators, the buttons whole, centred over the screen,
+// in the system font of the screen's size.
+TEST_F(MenuBarTest, MessageBoxWrapsItsTextInsideTheDeviceScreen) {
+  const std::u16string text =
+      u"Не удалось открыть файл /home/learner/.local/share/marvik/Texts/12-3.txt";
+  for (int s : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(s));
+    UseScreen(window, s);
+    const QRect screen(Widget()->mapToGlobal(QPoint(0, 0)), Widget()->size());
+    ASSERT_EQ(screen.size(), QSize(240 * s, 320 * s));
+    QRect shown, inside;
+    QString wrapped;
+    int pixelSize = 0;
+    std::vector<QRect> buttons;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = box->frameGeometry();
+      inside = QRect(QPoint(0, 0), box->size());
+      wrapped = box->text();
+      pixelSize = box->font().pixelSize();
+      for (QAbstractButton* b : box->buttons())
+        buttons.push_back(QRect(b->mapTo(box, QPoint(0, 0)), b->size()));
+      box->buttons().first()->click();
+    });
+    EXPECT_EQ(MessageBoxW(window, text.c_str(), u"Ошибка", MB_OK | MB_ICONINFORMATION), IDOK);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(screen.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+    EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 1);
+    EXPECT_EQ(pixelSize, 11 * s);
+    // Only break chances are added to what the user reads.
+    EXPECT_EQ(QString(wrapped).remove(QChar(0x200B)), QString::fromStdU16String(text));
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_TRUE(inside.contains(buttons[0]));
+  }
 }
 
 TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {

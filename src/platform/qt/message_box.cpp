@@ -84,15 +84,19 @@ class DeviceMessageBox : public QMessageBox {
   void FitToDeviceScreen() {
     if (!screen_) return;
     const QRect area(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
-    if (width() > area.width() && layout()) {
+    // The window's frame, where the desktop draws one, counts too.
+    const int frame = frameGeometry().width() - width();
+    const int w = area.width() - frame;
+    if (width() > w && layout()) {
       if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
-      const int w = area.width();
       const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
                                                   : layout()->totalSizeHint().height();
       setFixedSize(w, std::max(h, layout()->totalMinimumSize().height()));
     }
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QSize outer = frameGeometry().size();
+    move(area.left() + (area.width() - outer.width()) / 2,
+         area.top() + (area.height() - outer.height()) / 2);
   }
 
   QPointer<QWidget> screen_;
