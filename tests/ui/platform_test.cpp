@@ -1222,6 +1222,7 @@ TEST_F(MenuBarTest, MessageBoxWrapsItsTextInsideTheDeviceScreen) {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
+      Drain();  // the layout requests the box's own sizing answers to
       shown = box->frameGeometry();
       inside = QRect(QPoint(0, 0), box->size());
       wrapped = box->text();
@@ -1236,8 +1237,7 @@ TEST_F(MenuBarTest, MessageBoxWrapsItsTextInsideTheDeviceScreen) {
     EXPECT_LE(std::abs(shown.center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(shown.center().y() - screen.center().y()), 1);
     EXPECT_EQ(pixelSize, 11 * s);
-    // Only break chances are added to what the user reads.
-    EXPECT_EQ(QString(wrapped).remove(QChar(0x200B)), QString::fromStdU16String(text));
+    EXPECT_EQ(wrapped, QString::fromStdU16String(text));
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_TRUE(inside.contains(buttons[0]));
   }

@@ -2,6 +2,7 @@
 // question icon and OK or OK and Cancel. Timers keep ticking in the box's own
 // loop. When it closes, the window it covered gets a paint.
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -46,23 +47,13 @@ QMessageBox::Icon IconOf(UINT type) {
   }
 }
 
-// A path may break after each of its separators.
-QString WithPathBreaks(const QString& text) {
-  QString out;
-  out.reserve(text.size() + text.size() / 8);
-  for (const QChar c : text) {
-    out += c;
-    if (c == u'/' || c == u'\\') out += QChar(0x200B);  // zero-width space
-  }
-  return out;
-}
-
 // A box on the device screen: in the system font at the screen's size, at most
-// as wide as the screen (the text wraps to it) and centred over it.
+// as wide as the screen (the text wraps to it, a path after its separators)
+// and centred over it.
 class DeviceMessageBox : public QMessageBox {
  public:
   DeviceMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* screen)
-      : QMessageBox(icon, caption, WithPathBreaks(text), NoButton, screen), screen_(screen) {
+      : QMessageBox(icon, caption, text, NoButton, screen), screen_(screen) {
     scale_ = screen ? ScreenScaleOfWidth(screen->width()) : 1;
     setFont(SystemFontAt(scale_));
     if (scale_ > 1 && icon != NoIcon) {
@@ -75,9 +66,13 @@ class DeviceMessageBox : public QMessageBox {
   }
 
  protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);  // sizes the box for the desktop's screen
-    FitToDeviceScreen();
+  // Qt sizes the box for the desktop's screen when it is shown and again on
+  // every layout request; each time it is brought back onto the device screen.
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+      FitToDeviceScreen();
+    return handled;
   }
 
  private:
