@@ -1,9 +1,8 @@
 // The device's fonts. The handheld's system font is Tahoma Bold at 8 points on a
 // 96-dpi screen: 13-pixel cells and about 6.3 pixels a character of Russian
 // text, twice that on a 480 x 640 device. Debian's fonts-wine ships faces with
-// Tahoma's metrics; they are loaded from their files, and asked for with their
-// foundry, so no other installed face can stand in and no scan of the installed
-// fonts is needed to find them.
+// Tahoma's metrics; they are loaded from their files and asked for with their
+// foundry, so no other installed face (another "Tahoma" among them) can stand in.
 #include <QFontDatabase>
 #include <algorithm>
 #include <cmath>
