@@ -89,7 +89,7 @@ TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
     Headless().optionFileSetAside = c.setAside;
     Headless().optionFileKeptAs = c.keptAs;
     LoadSettings();
-    EXPECT_EQ(Settings.nText, 5);
+    EXPECT_EQ(Settings.nText, 12);  // as with nothing stored
     if (c.text.empty()) {
       EXPECT_TRUE(Device().messageBoxes.empty());
     } else {
