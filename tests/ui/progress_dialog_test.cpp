@@ -237,6 +237,26 @@ INSTANTIATE_TEST_SUITE_P(Screens, ProgressGrid,
                                            ScaleCase{"Screen480x640", 1, 22, 10, 2}),
                          CaseName());
 
+TEST_F(ProgressDialogTest, TurningToTheDoubledScreenLaysOutAgainAndKeepsTheFigures) {
+  StoreDone({{1, 1}, {2, 2}, {3, 3}});
+  folder.Write("mistakes.dat", "\x03\x07");
+  Run([&] {
+    Progress([&](HWND dialog) {
+      ASSERT_EQ(LayoutOf(dialog).pitchX, 11);
+      Settings.DisplayScale = {2, 2};
+      FitWindowToScreen();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(LayoutOf(dialog).pitchX, 22);
+      EXPECT_EQ(LayoutOf(dialog).pitchY, 10);
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 3 из 800");
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_MISTAKES), "Ошибки экзамена: 3-7");
+      EXPECT_EQ(At(GridPixels(dialog), CellCentre(dialog, {2, 2}).x(),
+                   CellCentre(dialog, {2, 2}).y()),
+                Green);
+    });
+  });
+}
+
 TEST_F(ProgressDialogTest, TheCommandIsOfferedInEveryMode) {
   const auto offered = [] {
     for (QAction* a : MainWidgetOf(MainWindow)->Bar()->findChildren<QAction*>())
