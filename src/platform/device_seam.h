@@ -59,7 +59,8 @@ void ShowComment(const char* text);
 //   random source        Random                                      device.cpp
 //   registry             RegistryRootLocalMachine, RegOpenKeyExW,    registry.cpp
 //                        RegCreateKeyExW, RegQueryValueExW,
-//                        RegSetValueExW, RegCloseKey
+//                        RegSetValueExW, RegCloseKey,
+//                        OptionFileSetAside
 //   test control         Device, SeedRandom (device_control.h)       device.cpp
 //
 // Headless: all of them in platform/headless/headless_device.cpp.
