@@ -23,8 +23,6 @@ WCHAR ProgressDir[ProgramDirSize] = {};
 namespace {
 
 constexpr int NameSize = 100;
-constexpr UINT WindowTitleId = 1;
-constexpr UINT WindowClassId = 2;
 
 // Set once ProgramDir is known: only then may shutdown write result.dat.
 bool ProgramDirKnown = false;

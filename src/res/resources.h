@@ -14,6 +14,8 @@ struct StringResource {
 };
 extern const StringResource StringTable[];
 extern const std::size_t StringTableSize;
+constexpr UINT WindowTitleId = 1;
+constexpr UINT WindowClassId = 2;
 
 // Menu bar 102 in the shell's format: the menu id, the button count, then seven
 // words a button: image, command, state, style, string id, 0, pop-up index.

@@ -2,8 +2,8 @@
 #include "res/resources.h"
 
 const StringResource StringTable[] = {
-    {1, u"Marvik"},    // window title
-    {2, u"Marvik"},    // window class name
+    {WindowTitleId, u"Marvik"},
+    {WindowClassId, u"Marvik"},
     {103, u"Выход"},
     {104, u"Действия"},
     {105, u"Опции"},
