@@ -1,6 +1,7 @@
 // The Qt platform as the program relies on it: drawing, the screen image and
 // its paint requests, input, timers, message boxes, the soft-key bar and
 // accelerators, the registry file, one running copy, and the session end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,18 +21,23 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bank/question_bank.h"
+#include "platform/cp1251.h"
 #include "platform/device_control.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/main_window_widget.h"
@@ -524,6 +530,148 @@ TEST(TextDrawing, AmpersandMarksTheNextLetterUnlessNoPrefix) {
   EXPECT_GT(NoPrefixWidth(canvas.dc, u"a&b"), NoPrefixWidth(canvas.dc, u"ab"));
 }
 
+// ---- Word wrap against its definition -------------------------------------------------------
+
+// The wrap as defined: each line takes words while the whole line, measured,
+// fits; the blanks at a break vanish, and only the first line keeps those in
+// front of its first word; a word wider than the width is broken where it must.
+QStringList DefinedWrap(const QString& line, const QFontMetrics& m, int width) {
+  QStringList out;
+  QString current;
+  qsizetype i = 0;
+  while (i < line.size()) {
+    QString blanks, word;
+    while (i < line.size() && line[i] == u' ') blanks += line[i++];
+    while (i < line.size() && line[i] != u' ') word += line[i++];
+    if (word.isEmpty()) break;  // blanks at the end
+    QString piece = current.isEmpty() && !out.isEmpty() ? word : blanks + word;
+    if (m.horizontalAdvance(current + piece) <= width) {
+      current += piece;
+      continue;
+    }
+    if (!current.isEmpty()) {
+      out << current;
+      current.clear();
+      piece = word;
+      if (m.horizontalAdvance(piece) <= width) {
+        current = piece;
+        continue;
+      }
+    }
+    while (m.horizontalAdvance(piece) > width && piece.size() > 1) {
+      qsizetype fit = 1;
+      while (fit < piece.size() && m.horizontalAdvance(piece.left(fit + 1)) <= width) ++fit;
+      out << piece.left(fit);
+      piece = piece.mid(fit);
+    }
+    current = piece;
+  }
+  if (!current.isEmpty() || out.isEmpty()) out << current;
+  return out;
+}
+
+LOGFONTW SystemFontDescription() {
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  return lf;
+}
+
+// The text font of a text size on a screen scale, as the painter makes it.
+LOGFONTW TextFontDescription(int size, int scale) {
+  LOGFONTW lf = SystemFontDescription();
+  lf.lfWeight = FW_NORMAL;
+  lf.lfHeight = size * scale;
+  return lf;
+}
+
+#ifdef MARVIK_CONTENT_DIR
+// Every line of the demonstration questions.
+std::vector<QString> DemonstrationLines() {
+  std::vector<QString> lines;
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      QFile file(QStringLiteral(MARVIK_CONTENT_DIR "/Texts/%1-%2.txt").arg(t).arg(q));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& bytes : file.readAll().split('\n')) {
+        QString line;
+        for (const char c : bytes)
+          if (c != '\r') line += QChar(Cp1251Unit(static_cast<unsigned char>(c)));
+        if (!line.isEmpty()) lines.push_back(line);
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(WordWrap, BreaksTheDemonstrationTextsWhereTheDefinitionDoes) {
+  const std::vector<QString> lines = DemonstrationLines();
+  ASSERT_GT(lines.size(), 2000u);
+  const struct {
+    const char* name;
+    LOGFONTW font;
+    int width;
+  } cases[] = {
+      {"system font in an answer box", SystemFontDescription(), 236},
+      {"text font 12 on the doubled screen", TextFontDescription(12, 2), 472},
+      {"text font 20, narrow: long words broken", TextFontDescription(20, 1), 61},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFont font = FontOfLogFont(c.font);
+    const QFontMetrics metrics(font);
+    int differing = 0;
+    for (const QString& line : lines) {
+      const QStringList wrapped = WordBreakLines(line, font, c.width);
+      const QStringList defined = DefinedWrap(line, metrics, c.width);
+      if (wrapped == defined) continue;
+      if (++differing <= 3)
+        ADD_FAILURE() << line.toStdString() << "\nwrapped:\n" << wrapped.join(u'|').toStdString()
+                      << "\ndefined:\n" << defined.join(u'|').toStdString();
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+#endif
+
+TEST(WordWrap, ALayoutServesOnlyTheSameTextFontWidthAndWrap) {
+  const QString text = QStringLiteral(
+      "Водитель легкового автомобиля обязан уступить дорогу пешеходам на этом переходе");
+  const QString longer = text + QStringLiteral(" и велосипедистам справа от него");
+  Canvas canvas(10, 10);
+  const LOGFONTW smallFont = TextFontDescription(8, 1);
+  HFONT small = CreateFontIndirectW(&smallFont);
+  HGDIOBJ old = SelectObject(canvas.dc, small);
+  const struct {
+    const QString& text;
+    int width;
+    UINT format;
+    LOGFONTW layout;
+  } calls[] = {
+      {text, 236, DT_WORDBREAK | DT_INTERNAL, SystemFontDescription()},
+      {text, 236, DT_WORDBREAK, TextFontDescription(8, 1)},
+      {text, 120, DT_WORDBREAK | DT_INTERNAL, SystemFontDescription()},
+      {longer, 236, DT_WORDBREAK | DT_INTERNAL, SystemFontDescription()},
+      {text, 120, DT_INTERNAL, SystemFontDescription()},
+      {text, 120, DT_WORDBREAK, TextFontDescription(8, 1)},
+      {text, 236, DT_WORDBREAK | DT_INTERNAL, SystemFontDescription()},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : calls) {
+      const QFontMetrics metrics(FontOfLogFont(c.layout));
+      const int lines = c.format & DT_WORDBREAK
+                            ? static_cast<int>(DefinedWrap(c.text, metrics, c.width).size())
+                            : 1;
+      const std::u16string wide(reinterpret_cast<const char16_t*>(c.text.utf16()),
+                                static_cast<std::size_t>(c.text.size()));
+      EXPECT_EQ(Measure(wide.c_str(), c.width, c.format, canvas.dc),
+                lines * CellHeightOfLogFont(c.layout))
+          << c.width << " " << c.format;
+    }
+  }
+  SelectObject(canvas.dc, old);
+  DeleteObject(small);
+}
+
 // ---- Pictures ---------------------------------------------------------------------------------
 
 TEST(Pictures, AGifBecomesABitmapAndGarbageNone) {
@@ -599,6 +747,145 @@ TEST(Pictures, LargerThanTheLimitIsNotDecoded) {
       DeleteObject(picture);
     }
   }
+}
+
+// A picture of one colour written as PNG (Qt reads it like a GIF).
+void WriteOneColourPicture(const ContentFolder& folder, const std::string& relative, int width,
+                           int height, QRgb color) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(color);
+  ASSERT_TRUE(image.save(QString::fromStdString(folder.Join(relative)), "PNG"));
+}
+
+void SetFileTimes(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The colour of a picture's first pixel as the program loads it, and its width.
+std::pair<COLORREF, int> LoadedPicture(const WCHAR* path) {
+  HBITMAP picture = SHLoadImageFile(path);
+  if (!picture) return {CLR_INVALID, 0};
+  BITMAP bm{};
+  GetObjectW(picture, sizeof bm, &bm);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  const COLORREF color = GetPixel(dc, 0, 0);
+  // What the program draws into a picture's bitmap stays in that bitmap.
+  Fill(dc, 0, 0, bm.bmWidth, bm.bmHeight, Green);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(picture);
+  return {color, bm.bmWidth};
+}
+
+TEST(Pictures, AChangedFileIsReadAnew) {
+  ContentFolder folder;
+  const std::string file = folder.Join("Pic/1-1.gif");
+  WCHAR path[MAX_PATH];
+  ASSERT_GE(Utf8ToWide(file.c_str(), path, MAX_PATH), 0);
+  const time_t longAgo = std::time(nullptr) - 3600;
+  WriteOneColourPicture(folder, "Pic/1-1.gif", 20, 10, qRgb(255, 0, 0));
+  SetFileTimes(file, longAgo);
+  EXPECT_EQ(LoadedPicture(path), std::make_pair(Red, 20));
+  EXPECT_EQ(LoadedPicture(path), std::make_pair(Red, 20));  // drawn into, and still as read
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::pair<COLORREF, int> seen;
+  } changes[] = {
+      {"rewritten at once, the same size",
+       [&] { WriteOneColourPicture(folder, "Pic/1-1.gif", 20, 10, qRgb(0, 0, 255)); },
+       {Blue, 20}},
+      {"rewritten and given its old time back",
+       [&] {
+         WriteOneColourPicture(folder, "Pic/1-1.gif", 20, 10, qRgb(0, 255, 0));
+         SetFileTimes(file, longAgo);
+       },
+       {Green, 20}},
+      {"another picture put in its place",
+       [&] {
+         WriteOneColourPicture(folder, "Pic/other.gif", 30, 10, qRgb(255, 0, 0));
+         SetFileTimes(folder.Join("Pic/other.gif"), longAgo);
+         ASSERT_EQ(std::rename(folder.Join("Pic/other.gif").c_str(), file.c_str()), 0);
+       },
+       {Red, 30}},
+      {"no longer a picture", [&] { folder.Write("Pic/1-1.gif", "no picture"); },
+       {CLR_INVALID, 0}},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(LoadedPicture(path), c.seen);  // the picture before the change
+    c.change();
+    EXPECT_EQ(LoadedPicture(path), c.seen);
+    EXPECT_EQ(LoadedPicture(path), c.seen);
+  }
+}
+
+TEST(DeviceContexts, ANewBitmapIsWhiteWhateverTheOneBeforeItHeld) {
+  for (int round = 0; round < 3; ++round) {
+    Canvas canvas(40, 30);
+    for (int y = 0; y < 30; y += 7)
+      for (int x = 0; x < 40; x += 9) ASSERT_EQ(GetPixel(canvas.dc, x, y), White);
+    EXPECT_EQ(GetPixel(canvas.dc, 39, 29), White);
+    Fill(canvas.dc, 0, 0, 40, 30, Red);
+  }
+}
+
+// The stretch copy as the whole scaled rectangle drawn and clipped by the image.
+QImage StretchedWhole(QImage to, int x, int y, int w, int h, const QImage& from, int sx, int sy,
+                      int sw, int sh) {
+  const bool mirrorX = (w < 0) != (sw < 0), mirrorY = (h < 0) != (sh < 0);
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  if (sw < 0) sx += sw, sw = -sw;
+  if (sh < 0) sy += sh, sh = -sh;
+  const QRect part = QRect(sx, sy, sw, sh).intersected(from.rect());
+  const QImage pixels = from.copy(part)
+                            .scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                            .mirrored(mirrorX, mirrorY);
+  QPainter p(&to);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(x, y), pixels);
+  return to;
+}
+
+TEST(DeviceContexts, StretchBltOfAPartOnTheImageGivesTheWholeCopysPixels) {
+  QImage source(26, 10, QImage::Format_RGB32);
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x * 9, y * 25, (x * y) % 256));
+  const struct {
+    const char* name;
+    int x, y, w, h, sx, sy, sw, sh;
+  } cases[] = {
+      {"same size", 3, 2, 26, 10, 0, 0, 26, 10},
+      {"twice, beyond the right and the bottom", 10, 20, 52, 20, 0, 0, 26, 10},
+      {"twice, source clipped to the bitmap", 0, 0, 40, 16, 0, 0, 20, 8},
+      {"the picture's way: 520 x 200 at twice", 0, 0, 52, 20, 0, 0, 520, 200},
+      {"three times, from above and left of the image", -17, -5, 78, 30, 0, 0, 26, 10},
+      {"twice from inside the source", 5, 5, 20, 12, 3, 2, 10, 6},
+      {"twice, mirrored across", 40, 0, -52, 20, 0, 0, 26, 10},
+      {"twice, mirrored up and down, off the left", -9, 25, 52, -20, 0, 0, 26, 10},
+      {"source given backwards", 0, 0, 26, 10, 26, 10, -26, -10},
+      {"stretched by a fraction", 1, 1, 37, 13, 0, 0, 26, 10},
+      {"shrunk", 2, 2, 13, 5, 0, 0, 26, 10},
+  };
+  HBITMAP picture = BitmapFromImage(source);
+  HDC from = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(from, picture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(48, 30);
+    Fill(canvas.dc, 0, 0, 48, 30, Green);
+    const QImage before = ImageOfGdiObject(canvas.bitmap);
+    StretchBlt(canvas.dc, c.x, c.y, c.w, c.h, from, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+    const QImage expected = StretchedWhole(before, c.x, c.y, c.w, c.h, source, c.sx, c.sy, c.sw, c.sh);
+    EXPECT_EQ(ImageOfGdiObject(canvas.bitmap), expected);
+  }
+  SelectObject(from, old);
+  DeleteDC(from);
+  DeleteObject(picture);
 }
 
 #ifdef MARVIK_CHECKER

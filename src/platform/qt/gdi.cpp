@@ -7,8 +7,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/open_file.h"
@@ -38,8 +42,41 @@ GdiObject* NewObject(GdiObject::Kind kind) {
   return object;
 }
 
+// The memory of bitmaps let go, for the next bitmap of the same size: each
+// paint makes and deletes a screen-sized bitmap, and fresh pages of that size
+// cost more than the paint's own filling of them.
+constexpr std::size_t KeptBitmapMemories = 2;
+
+std::vector<QImage>& KeptBitmapMemory() {
+  static auto* kept = new std::vector<QImage>;
+  return *kept;
+}
+
+// A white image of that size, from the kept memory when there is some.
+QImage WhiteImage(int width, int height) {
+  std::vector<QImage>& kept = KeptBitmapMemory();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->width() == width && it->height() == height) {
+      QImage image = std::move(*it);
+      kept.erase(it);
+      image.fill(Qt::white);
+      return image;
+    }
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  if (!image.isNull()) image.fill(Qt::white);
+  return image;
+}
+
 void FreeObject(GdiObject* object) {
   Objects().erase(object);
+  // Only memory no one else shares is kept (a picture's pixels may be).
+  if (object->kind == GdiObject::Kind::Bitmap && !object->stock && !object->image.isNull() &&
+      object->image.isDetached() && object->image.format() == QImage::Format_RGB32) {
+    std::vector<QImage>& kept = KeptBitmapMemory();
+    if (kept.size() >= KeptBitmapMemories) kept.erase(kept.begin());
+    kept.push_back(std::move(object->image));
+  }
   delete object;
 }
 
@@ -267,13 +304,10 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width < 0 || height < 0 || width > LargestBitmapSide || height > LargestBitmapSide)
     return nullptr;
   if (width == 0 || height == 0) width = height = 1;
+  QImage image = WhiteImage(width, height);
+  if (image.isNull()) return nullptr;
   GdiObject* bitmap = NewObject(GdiObject::Kind::Bitmap);
-  bitmap->image = QImage(width, height, QImage::Format_RGB32);
-  if (bitmap->image.isNull()) {
-    FreeObject(bitmap);
-    return nullptr;
-  }
-  bitmap->image.fill(Qt::white);
+  bitmap->image = std::move(image);
   return bitmap;
 }
 
@@ -543,6 +577,59 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
   return TRUE;
 }
 
+namespace {
+
+// The source part scaled whole to the destination's size, then drawn.
+void StretchWhole(QImage& to, int x, int y, int width, int height, const QImage& from,
+                  const QRect& part, bool mirrorX, bool mirrorY) {
+  QImage pixels =
+      from.copy(part).scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (mirrorX || mirrorY) pixels = pixels.mirrored(mirrorX, mirrorY);
+  QPainter p(&to);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(x, y), pixels);
+}
+
+// A destination a whole number of times the source part (the picture at 1 and 2
+// times): each pixel on the image takes its source pixel straight, so only the
+// part of the source that lands on the image is read. The same pixels as
+// StretchWhole.
+void StretchVisible(QImage& to, int x, int y, int width, int height, const QImage& from,
+                    const QRect& part, bool mirrorX, bool mirrorY) {
+  const QRect visible = ClipToImage(to, x, y, width, height);
+  if (visible.isEmpty()) return;
+  const int kx = width / part.width(), ky = height / part.height();
+  const int firstColumn = visible.left() - x;
+  const int sourceStep = mirrorX ? -1 : 1;
+  const int firstSource = mirrorX ? part.right() - firstColumn / kx : part.left() + firstColumn / kx;
+  const std::size_t rowBytes = static_cast<std::size_t>(visible.width()) * sizeof(QRgb);
+  int previousSourceRow = -1;
+  QRgb* previous = nullptr;
+  for (int row = visible.top(); row <= visible.bottom(); ++row) {
+    const int down = (row - y) / ky;
+    const int sourceRow = mirrorY ? part.bottom() - down : part.top() + down;
+    QRgb* out = reinterpret_cast<QRgb*>(to.scanLine(row)) + visible.left();
+    if (sourceRow == previousSourceRow) {
+      std::memcpy(out, previous, rowBytes);
+    } else {
+      const QRgb* in = reinterpret_cast<const QRgb*>(from.constScanLine(sourceRow));
+      int source = firstSource;
+      int repeat = firstColumn % kx;
+      for (int i = 0; i < visible.width(); ++i) {
+        out[i] = in[source];
+        if (++repeat == kx) {
+          repeat = 0;
+          source += sourceStep;
+        }
+      }
+    }
+    previousSourceRow = sourceRow;
+    previous = out;
+  }
+}
+
+}  // namespace
+
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int sw,
                 int sh, DWORD rop) {
   if (!IsLiveDC(dst) || !IsLiveDC(src) || rop != SRCCOPY) return FALSE;
@@ -563,13 +650,15 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
   // whole destination rectangle.
   const QRect part = ClipToImage(*from.image, ssx, ssy, ssw, ssh);
   if (part.isEmpty()) return TRUE;
-  QImage pixels = from.image->copy(part).scaled(width, height, Qt::IgnoreAspectRatio,
-                                                Qt::FastTransformation);
-  if (mirrorX || mirrorY) pixels = pixels.mirrored(mirrorX, mirrorY);
-  QPainter p(to.image);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QPoint(x, y), pixels);
-  p.end();
+  const bool wholeTimes = width % part.width() == 0 && height % part.height() == 0;
+  const bool straight = wholeTimes && from.image != to.image &&
+                        from.image->format() == QImage::Format_RGB32 &&
+                        to.image->format() == QImage::Format_RGB32;
+  if (straight) {
+    StretchVisible(*to.image, x, y, width, height, *from.image, part, mirrorX, mirrorY);
+  } else {
+    StretchWhole(*to.image, x, y, width, height, *from.image, part, mirrorX, mirrorY);
+  }
   to.Show(QRect(x, y, width, height));
   return TRUE;
 }
@@ -582,17 +671,75 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 // ---- Picture files -------------------------------------------------------------------
 
-HBITMAP SHLoadImageFile(const WCHAR* path) {
-  if (!path || !*path) return nullptr;
-  char utf8[4 * MAX_PATH + 4];
-  if (WideToUtf8(path, utf8, sizeof utf8) < 0) return nullptr;
-  const int fd = OpenRegularFile(utf8);
-  if (fd < 0) return nullptr;
-  EnsureApplication();
+namespace {
+
+// Decoded pictures, by path and what the file's status says of its content: a
+// repaint of the same question decodes nothing. A file changed in the last
+// seconds is read anew each time, since a change within the clock's grain
+// leaves its times as they were.
+struct KeptPicture {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified, changed;
+  QImage image;
+};
+constexpr std::size_t KeptPictures = 4;
+constexpr time_t SettledSeconds = 2;
+
+std::vector<KeptPicture>& Pictures() {
+  static auto* kept = new std::vector<KeptPicture>;
+  return *kept;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFile(const KeptPicture& k, const std::string& path, const struct stat& s) {
+  return k.path == path && k.device == s.st_dev && k.inode == s.st_ino && k.size == s.st_size &&
+         SameTime(k.modified, s.st_mtim) && SameTime(k.changed, s.st_ctim);
+}
+
+bool Settled(const struct stat& s) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const time_t latest = std::max(s.st_mtim.tv_sec, s.st_ctim.tv_sec);
+  return now.tv_sec - latest >= SettledSeconds;
+}
+
+QImage KeptPictureOf(const std::string& path, const struct stat& s) {
+  std::vector<KeptPicture>& kept = Pictures();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->path != path) continue;
+    if (!SameFile(*it, path, s)) {
+      kept.erase(it);
+      return QImage();
+    }
+    // The most recent last.
+    KeptPicture found = std::move(*it);
+    kept.erase(it);
+    kept.push_back(std::move(found));
+    return kept.back().image;
+  }
+  return QImage();
+}
+
+void KeepPicture(const std::string& path, const struct stat& s, const QImage& image) {
+  if (!Settled(s)) return;
+  std::vector<KeptPicture>& kept = Pictures();
+  if (kept.size() >= KeptPictures) kept.erase(kept.begin());
+  kept.push_back({path, s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim, image});
+}
+
+// The picture in the file open at fd, in the platform's one format; a null
+// image when it is none or too large.
+QImage DecodePicture(int fd) {
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return nullptr;
+    return QImage();
   }
   // The reader allocates the whole picture before its size can be judged; its
   // own limit keeps that to what a picture within the limit needs.
@@ -600,12 +747,33 @@ HBITMAP SHLoadImageFile(const WCHAR* path) {
   QImageReader::setAllocationLimit(static_cast<int>((largestBytes >> 20) + 1));
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
-  const auto tooLarge = [](QSize size) {
-    return size.width() > LargestPictureSide || size.height() > LargestPictureSide;
-  };
-  if (tooLarge(reader.size())) return nullptr;
   const QImage image = reader.read();
-  if (image.isNull() || tooLarge(image.size())) return nullptr;
+  if (image.isNull() || image.width() > LargestPictureSide ||
+      image.height() > LargestPictureSide)
+    return QImage();
   // Transparent parts of a picture show the white screen behind it.
-  return BitmapFromImage(image);
+  return image.hasAlphaChannel() ? OnWhite(image) : image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+HBITMAP SHLoadImageFile(const WCHAR* path) {
+  if (!path || !*path) return nullptr;
+  char utf8[4 * MAX_PATH + 4];
+  if (WideToUtf8(path, utf8, sizeof utf8) < 0) return nullptr;
+  struct stat status {};
+  const int fd = OpenRegularFile(utf8, &status);
+  if (fd < 0) return nullptr;
+  QImage image = KeptPictureOf(utf8, status);
+  if (!image.isNull()) {
+    ::close(fd);
+  } else {
+    EnsureApplication();
+    image = DecodePicture(fd);
+    if (image.isNull()) return nullptr;
+    KeepPicture(utf8, status, image);
+  }
+  GdiObject* bitmap = NewObject(GdiObject::Kind::Bitmap);
+  bitmap->image = image;
+  return bitmap;
 }

@@ -81,29 +81,49 @@ struct WrappedLines {
   }
 };
 
-// Advances of single characters in one font, remembered for one call. They
-// only choose which candidate lines to measure; what fits is decided by
-// measuring whole lines.
-class AdvanceEstimate {
+// No cache grows without end: a long session with much content starts over.
+constexpr qsizetype LargestPieceCount = 20000;
+constexpr qsizetype LargestFontCount = 16;
+constexpr std::size_t KeptLayouts = 16;
+
+// Widths of the pieces of lines (words, runs of blanks) in one font, kept
+// across calls. A line is as wide as its pieces together: the shaper gives
+// widths in whole 64ths of a pixel, so their sum, rounded as the toolkit rounds
+// a line's width, is the width of the line, and each word is measured once.
+class PieceWidths {
  public:
-  explicit AdvanceEstimate(const QFont& font) : metrics_(font) {}
-  qreal Of(const QString& s) {
-    qreal sum = 0;
-    for (const QChar c : s) {
-      auto it = known_.constFind(c.unicode());
-      if (it == known_.cend()) it = known_.insert(c.unicode(), metrics_.horizontalAdvance(c));
-      sum += it.value();
+  explicit PieceWidths(const QFont& font) : metrics_(font) {}
+  qreal Of(const QString& piece) {
+    if (piece.isEmpty()) return 0;
+    auto it = known_.constFind(piece);
+    if (it == known_.cend()) {
+      if (known_.size() >= LargestPieceCount) known_.clear();
+      it = known_.insert(piece, metrics_.horizontalAdvance(piece));
     }
-    return sum;
+    return it.value();
   }
+  qreal OfOnce(const QString& piece) const { return metrics_.horizontalAdvance(piece); }
 
  private:
   QFontMetricsF metrics_;
-  QHash<char16_t, qreal> known_;
+  QHash<QString, qreal> known_;
 };
 
-// One word of a hard line with the blanks in front of it; the widths are
-// estimates.
+// The toolkit's rounding of a line's width.
+int LineWidth(qreal pieces) { return static_cast<int>(std::floor(pieces + 0.5)); }
+
+PieceWidths& PieceWidthsOf(const QFont& font, const QString& fontKey) {
+  static auto* fonts = new QHash<QString, PieceWidths*>;
+  auto it = fonts->constFind(fontKey);
+  if (it != fonts->cend()) return **it;
+  if (fonts->size() >= LargestFontCount) {
+    qDeleteAll(*fonts);
+    fonts->clear();
+  }
+  return **fonts->insert(fontKey, new PieceWidths(font));
+}
+
+// One word of a hard line with the blanks in front of it, and their widths.
 struct Word {
   QString blanks, text;
   qreal blanksWidth = 0, textWidth = 0;
@@ -113,21 +133,19 @@ struct Word {
 struct LineWrap {
   const std::vector<Word>& words;
   const QFontMetrics& metrics;
-  AdvanceEstimate& estimate;
   int width;
   WrappedLines* out;
 };
 
-// A line made of a head and words[from..last], with its measured width.
+// A line being filled: its text and the widths of its pieces together.
 struct Run {
-  qsizetype last;
   QString line;
-  int width;
+  qreal width = 0;
 };
 
 // The words of line, each with the blanks before it; blanks after the last
 // word do not count.
-std::vector<Word> SplitWords(const QString& line, AdvanceEstimate& estimate) {
+std::vector<Word> SplitWords(const QString& line, PieceWidths& widths) {
   std::vector<Word> words;
   QString blanks;
   QString text;
@@ -145,74 +163,27 @@ std::vector<Word> SplitWords(const QString& line, AdvanceEstimate& estimate) {
   }
   if (!text.isEmpty()) words.push_back({blanks, text});
   for (Word& w : words) {
-    w.blanksWidth = estimate.Of(w.blanks);
-    w.textWidth = estimate.Of(w.text);
+    w.blanksWidth = widths.Of(w.blanks);
+    w.textWidth = widths.Of(w.text);
   }
   return words;
 }
 
-// words[j] as a run starting at from writes it: the run's first word goes
-// without its blanks unless withBlanks.
-QString Piece(const LineWrap& wrap, qsizetype j, qsizetype from, bool withBlanks) {
-  const Word& word = wrap.words[static_cast<std::size_t>(j)];
-  return (j == from && !withBlanks) ? word.text : word.blanks + word.text;
-}
-
-// head followed by the pieces of words[from..last].
-QString RunLine(const LineWrap& wrap, const QString& head, qsizetype from, qsizetype last,
-                bool withBlanks) {
-  QString line = head;
-  for (qsizetype j = from; j <= last; ++j) line += Piece(wrap, j, from, withBlanks);
-  return line;
-}
-
-// The last word of the longest run that fits by the estimate; from - 1 when
-// not even words[from] does.
-qsizetype EstimatedLast(const LineWrap& wrap, const QString& head, qsizetype from,
-                        bool withBlanks) {
+// Adds to run as many of words[from..] as fit and returns the first word that
+// did not. The first word added goes without its blanks unless withBlanks.
+qsizetype LongestRun(const LineWrap& wrap, Run* run, qsizetype from, bool withBlanks) {
   const qsizetype n = static_cast<qsizetype>(wrap.words.size());
-  qreal guess = head.isEmpty() ? 0 : wrap.estimate.Of(head);
-  qsizetype last = from - 1;
-  for (qsizetype j = from; j < n; ++j) {
+  qsizetype j = from;
+  for (; j < n; ++j) {
     const Word& word = wrap.words[static_cast<std::size_t>(j)];
-    guess += word.textWidth + ((j == from && !withBlanks) ? 0 : word.blanksWidth);
-    if (guess > wrap.width) break;
-    last = j;
+    const bool blanks = j != from || withBlanks;
+    const qreal width = run->width + word.textWidth + (blanks ? word.blanksWidth : 0);
+    if (LineWidth(width) > wrap.width) break;
+    if (blanks) run->line += word.blanks;
+    run->line += word.text;
+    run->width = width;
   }
-  return last;
-}
-
-// The longest line head + words[from..last] that fits; last is from - 1 when
-// not even words[from] fits. head, headWidth wide, fits. A line only grows
-// wider with each word added, so measuring the run the estimate points at and
-// its neighbours finds it: about two measures a line instead of one a word.
-Run LongestRun(const LineWrap& wrap, const QString& head, int headWidth, qsizetype from,
-               bool withBlanks) {
-  const qsizetype n = static_cast<qsizetype>(wrap.words.size());
-  qsizetype k = EstimatedLast(wrap, head, from, withBlanks);
-  Run run{from - 1, head, headWidth};
-  if (k >= from) {
-    QString l = RunLine(wrap, head, from, k, withBlanks);
-    int w = wrap.metrics.horizontalAdvance(l);
-    if (w > wrap.width) {
-      // Too long after all: shorter runs, until one fits.
-      for (--k; k >= from; --k) {
-        l = RunLine(wrap, head, from, k, withBlanks);
-        w = wrap.metrics.horizontalAdvance(l);
-        if (w <= wrap.width) return Run{k, l, w};
-      }
-      return run;
-    }
-    run = {k, l, w};
-  }
-  // Longer runs, while they fit.
-  for (qsizetype j = run.last + 1; j < n; ++j) {
-    QString l = run.line + Piece(wrap, j, from, withBlanks);
-    const int w = wrap.metrics.horizontalAdvance(l);
-    if (w > wrap.width) break;
-    run = {j, l, w};
-  }
-  return run;
+  return j;
 }
 
 // A word too wide for a line of its own: adds the pieces that fill whole
@@ -231,44 +202,80 @@ QString BreakWord(const LineWrap& wrap, QString rest) {
 // Word wrap of one hard line: breaks at blanks (the blanks at a break vanish),
 // a word wider than the whole width is broken where it has to be. Each line
 // takes as many words as fit.
-void WrapLine(const QString& line, const QFontMetrics& metrics, AdvanceEstimate& estimate,
-              int width, WrappedLines* out) {
-  const std::vector<Word> words = SplitWords(line, estimate);
-  const LineWrap wrap{words, metrics, estimate, width, out};
+void WrapLine(const QString& line, const QFontMetrics& metrics, PieceWidths& widths, int width,
+              WrappedLines* out) {
+  const std::vector<Word> words = SplitWords(line, widths);
+  const LineWrap wrap{words, metrics, width, out};
   const qsizetype n = static_cast<qsizetype>(words.size());
   const qsizetype linesBefore = out->text.size();
 
-  QString current;
-  int currentWidth = 0;
+  Run current;
   qsizetype i = 0;
   while (i < n) {
     // Only the first line keeps the blanks in front of its first word.
     const bool firstLine = out->text.size() == linesBefore;
-    const bool withBlanks = !current.isEmpty() || firstLine;
-    const Run run = LongestRun(wrap, current, currentWidth, i, withBlanks);
-    if (run.last >= i) {
-      current = run.line;
-      currentWidth = run.width;
-      i = run.last + 1;
+    const bool withBlanks = !current.line.isEmpty() || firstLine;
+    const qsizetype next = LongestRun(wrap, &current, i, withBlanks);
+    if (next > i) {
+      i = next;
       if (i >= n) break;
     }
-    if (!current.isEmpty()) {
+    if (!current.line.isEmpty()) {
       // The next word does not fit this line: it starts a new one.
-      out->Add(current, currentWidth);
-      current.clear();
-      currentWidth = 0;
+      out->Add(current.line, LineWidth(current.width));
+      current = Run{};
       continue;
     }
     const Word& word = words[static_cast<std::size_t>(i)];
-    current = BreakWord(wrap, withBlanks ? word.blanks + word.text : word.text);
-    currentWidth = metrics.horizontalAdvance(current);
+    current.line = BreakWord(wrap, withBlanks ? word.blanks + word.text : word.text);
+    current.width = widths.OfOnce(current.line);
     ++i;
   }
-  if (!current.isEmpty() || words.empty() || out->text.size() == linesBefore)
-    out->Add(current, currentWidth);
+  if (!current.line.isEmpty() || words.empty() || out->text.size() == linesBefore)
+    out->Add(current.line, LineWidth(current.width));
+}
+
+// What a call laid out, for the calls that follow with the same text, font,
+// width and wrap: a box measured, then drawn, or drawn again.
+struct Layout {
+  QString text, fontKey;
+  int width;
+  bool wordBreak;
+  WrappedLines lines;
+};
+
+std::vector<Layout>& Layouts() {
+  static auto* kept = new std::vector<Layout>;
+  return *kept;
+}
+
+const WrappedLines& LayoutOf(const QString& text, const QFont& font, int width, UINT format) {
+  const QString fontKey = font.key();
+  const bool wordBreak = (format & DT_WORDBREAK) != 0;
+  std::vector<Layout>& kept = Layouts();
+  for (const Layout& l : kept)
+    if (l.width == width && l.wordBreak == wordBreak && l.text == text && l.fontKey == fontKey)
+      return l.lines;
+  const QFontMetrics metrics(font);
+  WrappedLines wrapped;
+  PieceWidths& widths = PieceWidthsOf(font, fontKey);
+  for (const QString& hard : HardLines(text)) {
+    if (wordBreak) {
+      WrapLine(hard, metrics, widths, width, &wrapped);
+    } else {
+      wrapped.Add(hard, metrics.horizontalAdvance(hard));
+    }
+  }
+  if (kept.size() >= KeptLayouts) kept.erase(kept.begin());
+  kept.push_back({text, fontKey, width, wordBreak, std::move(wrapped)});
+  return kept.back().lines;
 }
 
 }  // namespace
+
+QStringList WordBreakLines(const QString& text, const QFont& font, int width) {
+  return LayoutOf(text, font, width, DT_WORDBREAK).text;
+}
 
 int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   if (!IsLiveDC(dc) || !text || !rect) return 0;
@@ -279,20 +286,10 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   const LOGFONTW selected = LogFontOf(dc->font);
   // DT_INTERNAL: the layout follows the system font whatever font is selected.
   const LOGFONTW layoutFont = (format & DT_INTERNAL) ? SystemLogFont() : selected;
-  const QFont font = FontOfLogFont(layoutFont);
-  const QFontMetrics metrics(font);
   const int lineHeight = CellHeightOfLogFont(layoutFont);
   const int width = Saturated(std::int64_t{rect->right} - rect->left);
 
-  WrappedLines wrapped;
-  AdvanceEstimate estimate(font);
-  for (const QString& hard : HardLines(s)) {
-    if (format & DT_WORDBREAK) {
-      WrapLine(hard, metrics, estimate, width, &wrapped);
-    } else {
-      wrapped.Add(hard, metrics.horizontalAdvance(hard));
-    }
-  }
+  const WrappedLines& wrapped = LayoutOf(s, FontOfLogFont(layoutFont), width, format);
   const QStringList& lines = wrapped.text;
   const int height = Saturated(static_cast<std::int64_t>(lines.size()) * lineHeight);
 

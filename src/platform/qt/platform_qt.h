@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ HICON IconFromImage(const QImage& image);
 // The text without mnemonic marks: '&' marks the next character, "&&" shows
 // one '&' (text drawn without DT_NOPREFIX, statics without SS_NOPREFIX).
 QString WithoutPrefixMarks(const QString& text);
+// The lines DT_WORDBREAK makes of text in font at width (what DrawTextW draws).
+QStringList WordBreakLines(const QString& text, const QFont& font, int width);
 inline QString QStringOfWide(const WCHAR* text) {
   return text ? QString::fromUtf16(text) : QString();
 }
