@@ -97,6 +97,11 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_USER = 0x0400;
 
+// lParam of the key messages as the device's keyboard driver sends them: a repeat
+// count of 1; a release also says the key was down before and is going up.
+constexpr LPARAM KeyDownFlags = 1;
+constexpr LPARAM KeyUpFlags = static_cast<LPARAM>(0xC0000001u);
+
 // Control messages
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
@@ -222,8 +227,12 @@ constexpr DWORD CBS_UPPERCASE = 0x2000;  // in the settings template; not applie
 // ---- Message boxes -----------------------------------------------------------
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ICONHAND = 0x10;
 constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_TYPEMASK = 0xF;  // the buttons
+constexpr UINT MB_ICONMASK = 0xF0;  // the icon
 
 // ---- Drawing -----------------------------------------------------------------
 constexpr UINT DT_CENTER = 0x1;
@@ -269,6 +278,9 @@ struct BITMAP {
 constexpr UINT MF_BYCOMMAND = 0x0;
 constexpr UINT MF_ENABLED = 0x0;
 constexpr UINT MF_GRAYED = 0x1;
+constexpr UINT MF_DISABLED = 0x2;
+// What EnableMenuItem gives for an id the menu does not hold.
+constexpr UINT MenuItemNotFound = 0xFFFFFFFF;
 
 // ---- Window classes and windows ----------------------------------------------
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -407,6 +419,7 @@ DWORD GetTickCount();            // milliseconds of a monotonic clock
 void GetSystemTime(SYSTEMTIME* now);  // wall clock, UTC
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);  // pure conversions
 BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
+constexpr UINT USER_TIMER_MINIMUM = 10;  // SetTimer's shortest period, in ms
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 

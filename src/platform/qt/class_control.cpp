@@ -8,9 +8,6 @@
 #include "platform/qt/platform_qt.h"
 
 namespace {
-constexpr LPARAM KeyDownFlags = 1;
-constexpr LPARAM KeyUpFlags = static_cast<LPARAM>(0xC0000001u);
-
 bool IsArrow(int vk) { return vk == VK_LEFT || vk == VK_UP || vk == VK_RIGHT || vk == VK_DOWN; }
 }  // namespace
 

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::int64_t UnixEpochInFileTime = 116444736000000000LL;  // 1970 in 100-ns from 1601
-constexpr UINT SmallestTimerPeriod = 10;
 
 struct RealTimer {
   HWND window;
@@ -122,7 +121,7 @@ void GetSystemTime(SYSTEMTIME* now) {
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) {
   if (!window && id == 0) id = nextTimerId++;
-  const UINT period = std::max(ms, SmallestTimerPeriod);
+  const UINT period = std::max(ms, USER_TIMER_MINIMUM);
   DeviceControl& d = Device();
   if (d.virtualClock) {
     const UINT step = std::max(ms, 1u);  // a zero period would never let the clock move

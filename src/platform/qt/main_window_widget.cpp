@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr LPARAM KeyUpFlags = static_cast<LPARAM>(0xC0000001u);  // previous state down, released
-
 // Cyrillic letters of the standard Russian layout stand for the virtual key of
 // their position, as the device's keyboard driver reports them.
 struct CyrillicKey {

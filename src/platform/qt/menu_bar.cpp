@@ -26,8 +26,6 @@ struct MenuObject {
 namespace {
 
 constexpr int BarHeight = 26;  // at scale 1, as every size below
-constexpr UINT MF_DISABLED = 0x2;
-constexpr UINT ItemNotFound = 0xFFFFFFFF;
 constexpr std::size_t WordsPerButton = 7;
 
 std::unordered_set<const MenuObject*>& Menus() {
@@ -204,16 +202,16 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
 }
 
 UINT EnableMenuItem(HMENU menu, UINT id, UINT flags) {
-  if (!menu || !Menus().count(menu)) return ItemNotFound;
+  if (!menu || !Menus().count(menu)) return MenuItemNotFound;
   const bool enable = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
-  UINT previous = ItemNotFound;
+  UINT previous = MenuItemNotFound;
   for (MenuObject::Entry& entry : menu->entries) {
     if (entry.id != id) continue;
     QWidget* button = entry.button.data();
     QAction* action = entry.action.data();
     if (!button && !action) continue;
     const bool was = button ? button->isEnabled() : action->isEnabled();
-    if (previous == ItemNotFound) previous = was ? MF_ENABLED : MF_GRAYED;
+    if (previous == MenuItemNotFound) previous = was ? MF_ENABLED : MF_GRAYED;
     if (button) button->setEnabled(enable);
     if (action) action->setEnabled(enable);
   }

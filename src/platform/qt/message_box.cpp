@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr UINT MB_TYPEMASK = 0xF;
-constexpr UINT MB_ICONMASK = 0xF0;
-constexpr UINT MB_ICONHAND = 0x10;
-constexpr UINT MB_ICONEXCLAMATION = 0x30;
-
 struct OpenBox {
   QPointer<QMessageBox> box;
   QPointer<QAbstractButton> closeButton;  // what closing the box counts as
