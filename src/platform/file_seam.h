@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 struct FileSeam {
   std::function<int(const char*, int, mode_t)> open = [](const char* p, int f, mode_t m) {
@@ -23,3 +25,10 @@ struct FileSeam {
 };
 
 FileSeam& Files();
+
+// ReplaceFileContents for a path in UTF-8 (the platform's own files: the option file).
+bool ReplaceFileBytes(const std::string& path, const void* data, std::size_t size);
+
+// Every save of this run that failed, as "<path>: <reason>", in order: what the
+// program tells when the session ends it and it cannot show a box.
+std::vector<std::string>& FailedSaves();

@@ -397,6 +397,9 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD* reserved, DWORD* type,
                       DWORD* size);
 LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
+// Puts what was written under the key into the store now; the store also
+// takes it when the last handle of the key is closed.
+LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
 // The store's file is read only while it is a regular file of at most
 // LargestOptionFile bytes; anything else reads as an empty store and is kept
@@ -439,7 +442,10 @@ DWORD Random();  // the platform's 32-bit generator, seeded by the platform
 std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed to disk and renamed over the target: the old file stays whole unless
-// the new one is complete. False when anything failed.
+// the new one is complete. A file that holds these bytes already is left alone;
+// a file the user may not write is not replaced (false); a link is written
+// through to its target. In a folder the user may not write, a file the user
+// may is written over in place. False when anything failed.
 bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
 // Removes an empty folder; false for anything else (a file, a folder with files).
 BOOL RemoveDirectoryW(const WCHAR* path);

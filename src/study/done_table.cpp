@@ -21,11 +21,12 @@ bool ProgressFilePath(WCHAR* path, const char* tail) {
 
 bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size) {
   // An installed copy's data folder is made on its first save; a program folder
-  // never is.
+  // never is. Without a path, or a folder, the replace fails and tells why.
   const bool dataFolder = WideCompare(ProgressDir, ProgramDir) != 0;
-  WCHAR path[MAX_PATH];
-  return ProgressFilePath(path, tail) && (!dataFolder || MakeFolderPath(ProgressDir)) &&
-         ReplaceFileContents(path, bytes, size);
+  WCHAR path[MAX_PATH] = {};
+  if (!ProgressFilePath(path, tail)) path[0] = 0;
+  if (path[0] && dataFolder) MakeFolderPath(ProgressDir);
+  return ReplaceFileContents(path, bytes, size);
 }
 
 void LoadDoneTable() {

@@ -1,9 +1,16 @@
 // Study state and reset, the done table and result.dat, training navigation.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -127,7 +134,10 @@ void ExpectIdleState() {
 class StudyTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetHeadlessDevice(); }
-  void TearDown() override { Files() = FileSeam{}; }
+  void TearDown() override {
+    Files() = FileSeam{};
+    FailedSaves().clear();
+  }
 };
 
 // ---- Done table: loading ---------------------------------------------------------
@@ -245,8 +255,19 @@ struct SaveFailureCase {
   const char* name;
   // Prepares the folder (and the file calls) so that the save cannot complete.
   void (*arrange)(const ContentFolder& content);
-  bool oldFileIsDirectory;
+  std::filesystem::file_type oldFile;  // what stays at result.dat
+  const char* told;                    // the end of how the failure is told
 };
+
+// What a save left beside result.dat: its temporary files ("result.dat.<x>").
+std::vector<std::string> TemporaryFilesLeft(const ContentFolder& content) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(content.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("result.dat.", 0) == 0) left.push_back(name);
+  }
+  return left;
+}
 
 const std::string OldBytes = [] {
   std::string b(800, '\0');
@@ -275,14 +296,19 @@ TEST_P(DoneTableSaveFailureTest, OldFileStaysWholeAndTheUserIsTold) {
   EXPECT_EQ(Current(), Position(0, 0));
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
   ExpectMessage(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
-  if (GetParam().oldFileIsDirectory) {
-    EXPECT_TRUE(std::filesystem::is_directory(content.Join("result.dat")));
-  } else {
+  EXPECT_EQ(std::filesystem::symlink_status(content.Join("result.dat")).type(), GetParam().oldFile);
+  if (GetParam().oldFile == std::filesystem::file_type::regular) {
     EXPECT_EQ(ResultBytes(content), OldBytes);
   }
-  // No half-written temporary is left beside it.
-  EXPECT_FALSE(content.Exists("result.dat.new"));
+  // No half-written temporary is left beside it, and the failure is told with
+  // the file's name and the reason.
+  EXPECT_EQ(TemporaryFilesLeft(content), std::vector<std::string>{});
   EXPECT_FALSE(content.Exists("missing"));
+  ASSERT_EQ(FailedSaves().size(), 1u);
+  const std::string& failure = FailedSaves()[0];
+  const std::string told = GetParam().told;
+  EXPECT_TRUE(failure.size() >= told.size() && failure.compare(failure.size() - told.size(), told.size(), told) == 0)
+      << failure;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const ContentFolder& c) {
                                         std::filesystem::create_directory(c.Join("result.dat"));
                                       },
-                                      true},
+                                      std::filesystem::file_type::directory,
+                                      "/result.dat: Is a directory"},
                       SaveFailureCase{"MissingFolder",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
@@ -300,13 +327,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                    ProgramDirSize);
                                         WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
                                       },
-                                      false},
+                                      std::filesystem::file_type::regular,
+                                      "/missing/result.dat: No such file or directory"},
                       SaveFailureCase{"NoDataFolder",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
                                         ProgressDir[0] = 0;
                                       },
-                                      false},
+                                      std::filesystem::file_type::regular,
+                                      ": No such file or directory"},
                       SaveFailureCase{"DataFolderCannotBeMade",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
@@ -314,18 +343,20 @@ INSTANTIATE_TEST_SUITE_P(
                                         Utf8ToWide(c.Join("home/marvik").c_str(), ProgressDir,
                                                    ProgramDirSize);
                                       },
-                                      false},
+                                      std::filesystem::file_type::regular,
+                                      "/home/marvik/result.dat: Not a directory"},
                       SaveFailureCase{"WriteFailsHalfWay",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
                                         Files().write = [calls = 0](int fd, const void* b,
                                                                     size_t n) mutable -> ssize_t {
                                           if (calls++ == 0) return ::write(fd, b, n / 2);
-                                          errno = EIO;
+                                          errno = ENOSPC;
                                           return -1;
                                         };
                                       },
-                                      false},
+                                      std::filesystem::file_type::regular,
+                                      "/result.dat: No space left on device"},
                       SaveFailureCase{"FlushFails",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
@@ -334,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                                           return -1;
                                         };
                                       },
-                                      false},
+                                      std::filesystem::file_type::regular,
+                                      "/result.dat: Input/output error"},
                       SaveFailureCase{"RenameFails",
                                       [](const ContentFolder& c) {
                                         WriteOldFile(c);
@@ -343,8 +375,279 @@ INSTANTIATE_TEST_SUITE_P(
                                           return -1;
                                         };
                                       },
-                                      false}),
+                                      std::filesystem::file_type::regular,
+                                      "/result.dat: Invalid cross-device link"},
+                      SaveFailureCase{"FifoNamedResultDat",
+                                      [](const ContentFolder& c) {
+                                        mkfifo(c.Join("result.dat").c_str(), 0644);
+                                      },
+                                      std::filesystem::file_type::fifo,
+                                      "/result.dat: not a regular file"}),
     CaseName());
+
+// A save tried again that then succeeds counts as no failure at the session end.
+TEST_F(StudyTest, DoneTableSaveThatSucceedsWhenTriedAgainIsNoLongerAFailure) {
+  ContentFolder content;
+  std::filesystem::create_directory(content.Join("result.dat"));
+  SaveDoneTable();
+  EXPECT_EQ(FailedSaves().size(), 1u);
+  std::filesystem::remove(content.Join("result.dat"));
+  SaveDoneTable();
+  EXPECT_TRUE(FailedSaves().empty());
+  EXPECT_EQ(ResultBytes(content), BytesOf({}));
+}
+
+// ---- Done table: what a save may touch ------------------------------------------
+
+struct FileIdentity {
+  ino_t inode;
+  std::int64_t modifiedNs;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+TEST_F(StudyTest, DoneTableSaveLeavesAFileThatHoldsTheSameFlagsUntouched) {
+  ContentFolder content;
+  MarkDone({{2, 2}, {39, 1}});
+  content.Write("result.dat", BytesOf({{2, 2}, {39, 1}}));
+  const FileIdentity before = IdentityOf(content.Join("result.dat"));
+  int writes = 0;
+  Files().open = [&](const char* path, int flags, mode_t mode) {
+    ++writes;
+    return ::open(path, flags, mode);
+  };
+  Files().fsync = [&](int fd) {
+    ++writes;
+    return ::fsync(fd);
+  };
+
+  SaveDoneTable();
+
+  EXPECT_EQ(writes, 0) << "nothing is opened for writing, nothing flushed";
+  EXPECT_EQ(IdentityOf(content.Join("result.dat")), before);
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  // One flag more, and the file is replaced.
+  MarkDone({{40, 20}});
+  SaveDoneTable();
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(ResultBytes(content), BytesOf({{2, 2}, {39, 1}, {40, 20}}));
+}
+
+// Another local user who may write the program folder plants something at the
+// name of the save's temporary file: at the name older saves used, and at the
+// very name this save chooses (put there just before the save opens it).
+struct PlantCase {
+  const char* name;
+  bool link;  // a link to the user's own file; else a file of the other user's
+};
+
+class DoneTablePlantedTemporaryTest : public StudyTest,
+                                      public ::testing::WithParamInterface<PlantCase> {};
+
+TEST_P(DoneTablePlantedTemporaryTest, TheSaveNeverWritesIntoIt) {
+  ContentFolder content;
+  const std::string mine = "the user's own file\n";
+  const std::string theirs = "the other user's file\n";
+  content.Write("mine.txt", mine);
+  auto plant = [&](const std::string& at) {
+    if (GetParam().link) {
+      ASSERT_EQ(::symlink(content.Join("mine.txt").c_str(), at.c_str()), 0);
+    } else {
+      std::ofstream(at) << theirs;
+    }
+  };
+  plant(content.Join("result.dat.new"));
+  std::vector<std::string> planted = {"result.dat.new"};
+  Files().open = [&](const char* path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) && planted.size() == 1) {
+      plant(path);
+      planted.push_back(std::filesystem::path(path).filename().string());
+    }
+    return ::open(path, flags, mode);
+  };
+  MarkDone({{3, 3}});
+
+  SaveDoneTable();
+
+  EXPECT_EQ(content.Read("mine.txt"), mine);
+  ASSERT_EQ(planted.size(), 2u) << "the save made a new file";
+  for (const std::string& name : planted) {
+    EXPECT_EQ(std::filesystem::is_symlink(content.Join(name)), GetParam().link) << name;
+    if (!GetParam().link) {
+      EXPECT_EQ(content.Read(name), theirs) << name;
+    }
+  }
+  EXPECT_EQ(std::filesystem::symlink_status(content.Join("result.dat")).type(),
+            std::filesystem::file_type::regular);
+  EXPECT_EQ(ResultBytes(content), BytesOf({{3, 3}}));
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  // Nothing of the save's own is left: only what was planted.
+  std::vector<std::string> left = TemporaryFilesLeft(content);
+  std::sort(left.begin(), left.end());
+  std::sort(planted.begin(), planted.end());
+  EXPECT_EQ(left, planted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, DoneTablePlantedTemporaryTest,
+                         ::testing::Values(PlantCase{"LinkToTheUsersFile", true},
+                                           PlantCase{"AnotherUsersFile", false}),
+                         CaseName());
+
+TEST_F(StudyTest, DoneTableSavedThroughALinkReplacesItsTargetAndKeepsTheLink) {
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "target there" : "target still to be made");
+    ContentFolder content;
+    std::filesystem::create_directory(content.Join("keep"));
+    if (targetExists) content.Write("keep/progress.bin", OldBytes);
+    ASSERT_EQ(::symlink("keep/progress.bin", content.Join("result.dat").c_str()), 0);
+    MarkDone({{7, 7}});
+
+    SaveDoneTable();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(content.Join("result.dat")));
+    EXPECT_EQ(std::filesystem::read_symlink(content.Join("result.dat")), "keep/progress.bin");
+    EXPECT_EQ(content.Read("keep/progress.bin"), BytesOf({{7, 7}}));
+    EXPECT_TRUE(Device().messageBoxes.empty());
+    EXPECT_EQ(TemporaryFilesLeft(content), std::vector<std::string>{});
+    SetAll(0);
+  }
+}
+
+TEST_F(StudyTest, DoneTableIsNotSavedThroughALinkThatAnotherUserMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  ContentFolder content;  // root's folder
+  content.Write("secret", "root's own file\n");
+  ASSERT_EQ(::symlink(content.Join("secret").c_str(), content.Join("result.dat").c_str()), 0);
+  ASSERT_EQ(::lchown(content.Join("result.dat").c_str(), 65534, 65534), 0);
+  MarkDone({{7, 7}});
+
+  SaveDoneTable();
+
+  EXPECT_EQ(content.Read("secret"), "root's own file\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(content.Join("result.dat")));
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  ExpectMessage(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
+  ASSERT_EQ(FailedSaves().size(), 1u);
+  EXPECT_NE(FailedSaves()[0].find("result.dat: Permission denied"), std::string::npos);
+}
+
+// Runs body in a child process as a user who is not root (root may write any
+// file): nobody, with the folder handed to nobody, when the tests run as root.
+// Gives body's result, or -1 when the child did not end by itself.
+int AsOrdinaryUser(const ContentFolder& content, const std::function<int()>& body) {
+  constexpr uid_t Nobody = 65534;
+  if (::geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content.path()))
+      if (::lchown(entry.path().c_str(), Nobody, Nobody) != 0) return -1;
+    if (::lchown(content.path().c_str(), Nobody, Nobody) != 0) return -1;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+      ::_exit(101);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The user's own folder, or one the user may not write (a shared install), and
+// a result.dat the user may or may not write.
+struct PermissionCase {
+  const char* name;
+  mode_t folderMode;
+  std::optional<mode_t> fileMode;  // none: no result.dat
+  bool sameFlags;                  // the file holds the flags being saved
+  bool saved;                      // else: the box, and the file as it was
+  bool inPlace;                    // saved into the same file, not a new one
+};
+
+class DoneTablePermissionTest : public StudyTest,
+                                public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(DoneTablePermissionTest, AProtectedFileIsNeverReplacedAndAReadOnlyFolderIsWrittenInPlace) {
+  const PermissionCase& c = GetParam();
+  ContentFolder content;
+  const std::string newBytes = BytesOf({{9, 9}, {10, 10}});
+  const std::string oldBytes = c.sameFlags ? newBytes : OldBytes;
+  const std::string file = content.Join("result.dat");
+  if (c.fileMode) {
+    content.Write("result.dat", oldBytes);
+    ASSERT_EQ(::chmod(file.c_str(), *c.fileMode), 0);
+  }
+  const FileIdentity before = IdentityOf(file);
+  ASSERT_EQ(::chmod(content.path().c_str(), c.folderMode), 0);
+  MarkDone({{9, 9}, {10, 10}});
+
+  // 0: saved without a word; 1: the box, with the failure named; 2: anything else.
+  const int outcome = AsOrdinaryUser(content, [] {
+    SaveDoneTable();
+    if (Device().messageBoxes.empty()) return FailedSaves().empty() ? 0 : 2;
+    const bool told = Device().messageBoxes.size() == 1 &&
+                      Device().messageBoxes[0].text == SaveFailedText && FailedSaves().size() == 1 &&
+                      FailedSaves()[0].find("/result.dat: Permission denied") != std::string::npos;
+    return told ? 1 : 2;
+  });
+  ::chmod(content.path().c_str(), 0700);
+
+  EXPECT_EQ(outcome, c.saved ? 0 : 1);
+  EXPECT_EQ(TemporaryFilesLeft(content), std::vector<std::string>{});
+  if (!c.fileMode) {
+    EXPECT_FALSE(content.Exists("result.dat"));
+    return;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, *c.fileMode) << "the file keeps its mode";
+  ::chmod(file.c_str(), 0600);
+  EXPECT_EQ(ResultBytes(content), c.saved ? newBytes : oldBytes);
+  if (!c.saved || c.sameFlags || c.inPlace) {
+    EXPECT_EQ(IdentityOf(file).inode, before.inode);
+  }
+  if (!c.saved || c.sameFlags) {
+    EXPECT_EQ(IdentityOf(file), before) << "untouched";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DoneTablePermissionTest,
+    ::testing::Values(
+        PermissionCase{"ReadOnlyFile", 0755, 0444, false, false, false},
+        PermissionCase{"UnreadableFile", 0755, 0000, false, false, false},
+        PermissionCase{"ReadOnlyFileWithTheSameFlags", 0755, 0444, true, true, false},
+        PermissionCase{"OwnFileKeepsItsMode", 0755, 0640, false, true, false},
+        PermissionCase{"ReadOnlyFolderWritableFile", 0555, 0644, false, true, true},
+        PermissionCase{"ReadOnlyFolderReadOnlyFile", 0555, 0444, false, false, false},
+        PermissionCase{"ReadOnlyFolderNoFile", 0555, std::nullopt, false, false, false}),
+    CaseName());
+
+TEST_F(StudyTest, DoneTableWrittenInPlaceTellsAFailedWrite) {
+  ContentFolder content;
+  WriteOldFile(content);
+  MarkDone({{1, 2}});
+  ASSERT_EQ(::chmod(content.path().c_str(), 0555), 0);
+  const int outcome = AsOrdinaryUser(content, [] {
+    Files().write = [](int, const void*, size_t) -> ssize_t {
+      errno = ENOSPC;
+      return -1;
+    };
+    SaveDoneTable();
+    return Device().messageBoxes.size() == 1 && FailedSaves().size() == 1 &&
+                   FailedSaves()[0].find("/result.dat: No space left on device") != std::string::npos
+               ? 1
+               : 2;
+  });
+  ::chmod(content.path().c_str(), 0700);
+  EXPECT_EQ(outcome, 1);
+  EXPECT_EQ(ResultBytes(content), OldBytes);
+}
 
 TEST_F(StudyTest, DoneTableShutdownDuringAnExamKeepsOnlyTheAnsweredQuestions) {
   ContentFolder content;
