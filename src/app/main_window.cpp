@@ -111,9 +111,7 @@ void OnCreate(HWND window) {
 }
 
 void OnDestroy() {
-  // Stores the done table first (releasing an exam's unanswered questions),
-  // then the options.
-  if (ProgramDirKnown) SaveSettings();
+  if (ProgramDirKnown) SaveAtShutdown();
   ProgramDirKnown = false;
   ReleaseDC(MainWindow, WindowDC);
   WindowDC = nullptr;
@@ -131,6 +129,16 @@ void OnPaint(HWND window) {
 }
 
 }  // namespace
+
+// The done table first (releasing an exam's unanswered questions), then the
+// options, the cursor colour last; the options' file is written once, with the
+// colour in it, so the exit hook that writes the colour again finds it stored.
+void SaveAtShutdown() {
+  BeginSettingsSave();
+  SaveSettings();
+  WriteCursorColor();
+  EndSettingsSave();
+}
 
 void Repaint() { SendMessageW(MainWindow, WM_PAINT, 0, 0); }
 

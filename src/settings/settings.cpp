@@ -61,7 +61,27 @@ void LoadSettings() {
 
 void SaveSettings() {
   SaveDoneTable();
-  // A failed write is not reported and does not stop the others.
+  // A failed write does not stop the others.
   for (const SettingRow& row : SettingRows)
     WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, row.name, Settings.*row.field);
+}
+
+namespace {
+HKEY SaveKey = nullptr;  // held from BeginSettingsSave to EndSettingsSave
+}  // namespace
+
+void BeginSettingsSave() {
+  // While a handle of the key is open the store keeps what is written; the
+  // flush at the end puts it all into the option file at once.
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr,
+                      &SaveKey, nullptr) != ERROR_SUCCESS)
+    SaveKey = nullptr;
+}
+
+void EndSettingsSave() {
+  const bool stored = SaveKey && RegFlushKey(SaveKey) == ERROR_SUCCESS;
+  if (SaveKey) RegCloseKey(SaveKey);
+  SaveKey = nullptr;
+  if (!stored)
+    MessageBoxW(MainWindow, u"Не удалось сохранить настройки.", u"Ошибка", MB_ICONINFORMATION);
 }

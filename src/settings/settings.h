@@ -91,6 +91,11 @@ int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t
 void LoadSettings();
 // Stores the done table, then the thirteen values in table order.
 void SaveSettings();
+// Around the shutdown's writes: the values written between the two reach the
+// option file together, in one replace of it, when it ends; a file that could
+// not be written shows "Не удалось сохранить настройки.".
+void BeginSettingsSave();
+void EndSettingsSave();
 
 // Layout factor s of the painter: 2 when nVGA is 1, else 1.
 inline int ScaleFactor() { return Settings.nVGA == 1 ? 2 : 1; }

@@ -8,12 +8,10 @@
 
 RECT AnswerBoxes[AnswerBoxCount] = {};
 
-namespace {
 void WriteCursorColor() {
   WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor",
                static_cast<std::int32_t>(TheAnswerCursor.color));
 }
-}  // namespace
 
 AnswerCursor::AnswerCursor() : selected(0) {
   color = static_cast<COLORREF>(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nColorCursor"));

@@ -25,3 +25,6 @@ class AnswerCursor {
 
 // The one cursor of the process, constructed before the entry function.
 extern AnswerCursor TheAnswerCursor;
+
+// Writes the cursor's colour to nColorCursor: its exit hook.
+void WriteCursorColor();

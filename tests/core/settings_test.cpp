@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
+#include "view/answer_cursor.h"
 #include "support/content_fixture.h"
 #include "platform/headless/headless_device.h"
 #include "view/painter.h"
@@ -259,6 +261,60 @@ TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
   EXPECT_TRUE(Device().messageBoxes.empty());
   EXPECT_EQ(content.Read("result.dat")[0], '\x01');  // the done table is still stored
 }
+
+// ---- The shutdown: every option in one write of the store -------------------------------
+
+struct ShutdownCase {
+  const char* name;
+  bool resultFails;        // result.dat cannot be written
+  bool registryUnavailable;
+  bool flushFails;         // the store cannot write its file
+};
+
+class SettingsShutdownTest : public SettingsTest,
+                             public ::testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(SettingsShutdownTest, ValuesThenTheCursorColourThenOneFlushAndEachFailureTold) {
+  const ShutdownCase& c = GetParam();
+  ContentFolder content;
+  if (c.resultFails) std::filesystem::create_directory(content.Join("result.dat"));
+  Headless().registryUnavailable = c.registryUnavailable;
+  Headless().registryFlushFails = c.flushFails;
+
+  BeginSettingsSave();
+  SaveSettings();
+  WriteCursorColor();
+  EndSettingsSave();
+
+  // result.dat first (its box at once), then the values, the colour last, then
+  // the one flush and its box.
+  std::vector<std::string> boxes;
+  std::vector<std::string> events;
+  if (c.resultFails) boxes.push_back("Не удалось сохранить результаты.");
+  if (c.resultFails) events.push_back("message " + boxes.back());
+  if (!c.registryUnavailable) {
+    for (const Option& o : StoredOptions) events.push_back("write " + Utf8(o.name));
+    events.push_back("write nColorCursor");
+    events.push_back("flush");
+  }
+  if (c.registryUnavailable || c.flushFails) boxes.push_back("Не удалось сохранить настройки.");
+  if (c.registryUnavailable || c.flushFails) events.push_back("message " + boxes.back());
+  EXPECT_EQ(Headless().events, events);
+  ASSERT_EQ(Device().messageBoxes.size(), boxes.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(Utf8(Device().messageBoxes[i].text), boxes[i]);
+    EXPECT_EQ(Utf8(Device().messageBoxes[i].caption), "Ошибка");
+    EXPECT_EQ(Device().messageBoxes[i].type, MB_ICONINFORMATION);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SettingsShutdownTest,
+    ::testing::Values(ShutdownCase{"AllWritten", false, false, false},
+                      ShutdownCase{"OptionFileCannotBeWritten", false, false, true},
+                      ShutdownCase{"NoRegistry", false, true, false},
+                      ShutdownCase{"NeitherFile", true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A run: load, train, save -----------------------------------------------------------------
 

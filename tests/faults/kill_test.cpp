@@ -1,11 +1,11 @@
-// The program killed while it saves: result.dat and the registry file are each
-// always one whole version of what was written, never a partial file.
+// The program killed while it saves: result.dat and the option file are each
+// always one whole version of what was written, never a partial file or a mix
+// of two versions' values.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QSettings>
 #include <QString>
 #include <filesystem>
 #include <random>
@@ -64,38 +64,24 @@ int ResultVersion(const ContentFolder& folder) {
   return v;
 }
 
+std::int32_t Stored(const char16_t* name) { return ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, name); }
+
 std::string RegistryText() {
   std::string text;
-  for (int i = 0; i < SavedValueCount; ++i)
-    text += std::to_string(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, SavedValueNames[i])) + " ";
-  return text;
+  for (int i = 0; i < SavedValueCount; ++i) text += std::to_string(Stored(SavedValueNames[i])) + " ";
+  return text + std::to_string(Stored(u"nColorCursor"));
 }
 
-// Each registry value holds one version written, or nothing yet. Values are
-// written one at a time in table order, each write a whole file, so a kill
-// leaves the first ones at least as new as the later ones.
-struct RegistryState {
-  bool whole = false;
-  int version = 0;  // of the first value: the newest round that began saving
-  int written = 0;  // values of that version
-};
-
-RegistryState ReadRegistry() {
-  RegistryState s;
-  QSettings store(QString::fromStdString(RegistryFile()), QSettings::IniFormat);
-  if (store.status() != QSettings::NoError) return s;
-  int previous = INT32_MAX;
-  for (int i = 0; i < SavedValueCount; ++i) {
-    std::int32_t value = ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, SavedValueNames[i]);
-    int version = value == 0 ? 0 : (value - 1) / 16;
-    if (value != 0 && (version < 1 || value != SavedValue(version, i))) return s;
-    if (version > previous) return s;
-    previous = version;
-    if (i == 0) s.version = version;
-    if (version == s.version) ++s.written;
-  }
-  s.whole = true;
-  return s;
+// The version the option file holds, all thirteen values and the cursor colour
+// of one round: 0 when there is no file yet; -1 when it is not one whole version.
+int RegistryVersion() {
+  if (!fs::exists(RegistryFile())) return 0;
+  const int v = VersionOfFirstValue(Stored(SavedValueNames[0]));
+  if (v < 1) return -1;
+  for (int i = 0; i < SavedValueCount; ++i)
+    if (Stored(SavedValueNames[i]) != SavedValue(v, i)) return -1;
+  if (Stored(u"nColorCursor") != SavedValue(v, SavedValueCount)) return -1;
+  return v;
 }
 
 TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
@@ -114,16 +100,16 @@ TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the driver ended by itself: " << status;
 
     int result = ResultVersion(folder);
-    RegistryState registry = ReadRegistry();
+    int registry = RegistryVersion();
     ASSERT_GE(result, 0) << "result.dat is not one whole version, kill " << k;
-    ASSERT_TRUE(registry.whole) << "the registry file mixes versions otherwise than value by "
-                                   "value, kill " << k << "\n" << RegistryText();
-    // result.dat is written before the registry values of the same round.
-    EXPECT_TRUE(result == registry.version || result == registry.version + 1)
-        << "result.dat " << result << ", registry " << registry.version << ", kill " << k;
-    EXPECT_GE(registry.version, lastVersion) << "a later run lost saved progress";
-    lastVersion = registry.version;
-    killsInsideASave += result != registry.version || registry.written < SavedValueCount;
+    ASSERT_GE(registry, 0) << "the option file is not one whole version, kill " << k << "\n"
+                           << RegistryText();
+    // result.dat is written before the options of the same round.
+    EXPECT_TRUE(result == registry || result == registry + 1)
+        << "result.dat " << result << ", options " << registry << ", kill " << k;
+    EXPECT_GE(registry, lastVersion) << "a later run lost saved progress";
+    lastVersion = registry;
+    killsInsideASave += result != registry;
   }
   // The kills landed inside saves too, not only between them.
   EXPECT_GT(killsInsideASave, 0);
@@ -132,11 +118,9 @@ TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
   Driver d = StartDriver(folder.path(), "1");
   int status = Finish(d);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  RegistryState registry = ReadRegistry();
-  EXPECT_TRUE(registry.whole);
-  EXPECT_EQ(registry.written, SavedValueCount);
-  EXPECT_EQ(ResultVersion(folder), registry.version);
-  EXPECT_GT(registry.version, lastVersion);
+  const int registry = RegistryVersion();
+  EXPECT_EQ(ResultVersion(folder), registry);
+  EXPECT_GT(registry, lastVersion);
 }
 
 }  // namespace

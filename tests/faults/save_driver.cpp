@@ -1,5 +1,6 @@
 // The save driver of the fault tests: start-up's loading and shutdown's saving
-// in a loop, each round with new contents, until it is killed.
+// (as the main window's destruction does it) in a loop, each round with new
+// contents, until it is killed.
 //   fault_save_driver DIR ROUNDS
 // DIR is the program folder (result.dat); the registry file follows
 // XDG_CONFIG_HOME as in the program. ROUNDS 0 runs until killed.
@@ -7,12 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "platform/qt/platform_qt.h"
 #include "save_versions.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
+#include "view/answer_cursor.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -36,7 +39,8 @@ int main(int argc, char** argv) {
     int v = VersionOfFirstValue(Settings.nSerialB) + 1;
     for (int i = 0; i < SavedValueCount; ++i) *fields[i] = SavedValue(v, i);
     for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = SavedFlag(v, i);
-    SaveSettings();
+    TheAnswerCursor.color = static_cast<COLORREF>(SavedValue(v, SavedValueCount));
+    SaveAtShutdown();
     std::printf("%d\n", v);
     std::fflush(stdout);
   }

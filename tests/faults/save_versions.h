@@ -9,7 +9,8 @@ const char16_t* const SavedValueNames[SavedValueCount] = {
     u"nSerialB", u"nBeg",     u"ShowCommL", u"ShowCommE",   u"time_max", u"nBiletBeg", u"nVGA",
     u"nText",    u"nToBilet", u"nToVopr",   u"nGoToNext",  u"nGTNIfRight", u"nShuffle"};
 
-// Value i of version v (v >= 1); never 0, so nText is stored as written.
+// Value i of version v (v >= 1); never 0, so nText is stored as written. The
+// cursor colour of version v is value SavedValueCount.
 inline std::int32_t SavedValue(int v, int i) { return v * 16 + i + 1; }
 // The version whose first value this is, or 0.
 inline int VersionOfFirstValue(std::int32_t value) {

@@ -1,6 +1,7 @@
 // The running program on the real Qt platform: start-up, the main window,
 // commands, keys, taps and shutdown; and the real program as a child process
 // for what happens at process exit and for a second copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "app/main_window.h"
 #include "bank/question_bank.h"
 #include "platform/device_control.h"
+#include "platform/file_seam.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 #include "res/dialog_ids.h"
@@ -149,7 +152,10 @@ class ProgramTest : public ::testing::Test {
     WriteAllQuestions(folder);
   }
 
-  void TearDown() override { Device().onDialogShown = nullptr; }
+  void TearDown() override {
+    Device().onDialogShown = nullptr;
+    Files() = FileSeam{};
+  }
 
   // Runs the program; the script runs inside its message loop, then the
   // window is closed unless the script ended the program itself.
@@ -465,14 +471,14 @@ TEST_P(ExitQuestion, EndsTheProgramOnlyOnOk) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(alive, c.answer != IDOK);
-  // Shutdown (also the test's own close): result.dat and the thirteen options;
-  // the cursor colour is left to the exit hook.
+  // Shutdown (also the test's own close): result.dat, the thirteen options and,
+  // in the same write of the option file, the cursor colour of this run.
   EXPECT_EQ(folder.Read("result.dat").size(), 800u);
   QStringList stored = StoredNames(RegistryPath());
   EXPECT_EQ(stored, AllStoredNames());
   EXPECT_EQ(StoredValue(RegistryPath(), "nText").toInt(), 9);
   EXPECT_EQ(StoredValue(RegistryPath(), "time_max").toInt(), 0);
-  EXPECT_EQ(StoredValue(RegistryPath(), "nColorCursor").toInt(), 0x00112233);
+  EXPECT_EQ(StoredValue(RegistryPath(), "nColorCursor").toInt(), 0x00445566);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ExitQuestion,
@@ -639,6 +645,85 @@ TEST_P(FullTableTraining, PaintInsideTheClearingBoxShowsNoPictureBox) {
 INSTANTIATE_TEST_SUITE_P(Orders, FullTableTraining,
                          ::testing::Values(FullTableCase{"InOrder", 1}, FullTableCase{"Random", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+struct FileIdentity {
+  ino_t inode;
+  std::int64_t modifiedNs;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// A first start writes result.dat and the option file, each flushed once; a
+// returning user who changed nothing has nothing written at all; a changed
+// option rewrites only the option file.
+TEST_F(ProgramTest, ShutdownWritesOnlyWhatChangedEachFileWithOneFlush) {
+  int flushes = 0;
+  std::vector<std::string> replaced;
+  Files().fsync = [&](int fd) {
+    ++flushes;
+    return ::fsync(fd);
+  };
+  Files().rename = [&](const char* from, const char* to) {
+    replaced.push_back(fs::path(to).filename().string());
+    return std::rename(from, to);
+  };
+  struct Round {
+    const char* name;
+    std::function<void()> script;
+    int flushes;
+    std::vector<std::string> replaced;
+  };
+  const Round rounds[] = {
+      {"first start", [] {}, 2, {"result.dat", "registry.ini"}},
+      {"nothing changed", [] {}, 0, {}},
+      {"an option changed", [] { Settings.nShuffle = 1; }, 1, {"registry.ini"}},
+      {"a question done", [] { DoneTable[DoneIndex(4, 4)] = 1; }, 1, {"result.dat"}},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.name);
+    flushes = 0;
+    replaced.clear();
+    const FileIdentity result = IdentityOf(folder.Join("result.dat"));
+    const FileIdentity options = IdentityOf(RegistryPath());
+    EXPECT_EQ(Run(round.script), 0);
+    EXPECT_EQ(flushes, round.flushes);
+    EXPECT_EQ(replaced, round.replaced);
+    const auto& r = round.replaced;
+    if (std::find(r.begin(), r.end(), "result.dat") == r.end()) {
+      EXPECT_EQ(IdentityOf(folder.Join("result.dat")), result);
+    }
+    if (std::find(r.begin(), r.end(), "registry.ini") == r.end()) {
+      EXPECT_EQ(IdentityOf(RegistryPath()), options);
+    }
+    EXPECT_EQ(StoredNames(RegistryPath()), AllStoredNames());
+    EXPECT_TRUE(Device().messageBoxes.empty());
+  }
+  EXPECT_EQ(StoredValue(RegistryPath(), "nShuffle").toInt(), 1);
+  EXPECT_EQ(folder.Read("result.dat")[DoneIndex(4, 4) - 1], 1);
+}
+
+TEST_F(ProgramTest, ANormalExitWhoseSavesFailShowsABoxForEachFile) {
+  fs::create_directories(folder.Join("result.dat"));
+  // A file where the option file's folder belongs.
+  const fs::path options = fs::path(RegistryPath()).parent_path();
+  fs::remove_all(options);
+  folder.Write("in-the-way", "");
+  fs::rename(folder.Join("in-the-way"), options);
+  EXPECT_EQ(Run([] {}), 0);
+  fs::remove(options);
+  std::vector<std::u16string> texts;
+  for (const MessageBoxRecord& box : Device().messageBoxes) {
+    EXPECT_EQ(box.caption, u"Ошибка");
+    EXPECT_EQ(box.type, MB_ICONINFORMATION);
+    texts.push_back(box.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"Не удалось сохранить результаты.",
+                                                u"Не удалось сохранить настройки."}));
+}
 
 TEST_F(ProgramTest, ProgramPathTooLongEndsAtOnceWithoutLoadingOrSaving) {
   std::string longFolder = folder.Join(std::string(110, 'x'));
@@ -692,14 +777,21 @@ class ChildProgram : public ::testing::Test {
 
   // A copy of the program with its rendezvous in runtimeDir. With a gate it
   // waits until the gate's write end is closed, so copies can start at once.
-  pid_t Start(const std::string& runtimeDir, const int* gate = nullptr) {
+  // Its standard error goes to errors when given.
+  pid_t Start(const std::string& runtimeDir, const int* gate = nullptr,
+              const std::string& errors = "") {
     const std::string exe = folder.Join("marvik");
     const pid_t pid = fork();
     if (pid == 0) {
+      if (!errors.empty()) {
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDERR_FILENO);
+      }
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
       setenv("TMPDIR", runtimeDir.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      setenv("LC_ALL", "C", 1);  // the reasons as the tests expect them
       if (gate) {
         close(gate[1]);
         char c;
@@ -714,6 +806,7 @@ class ChildProgram : public ::testing::Test {
     return pid;
   }
   pid_t Start() { return Start(runtime); }
+  pid_t StartWithErrorsTo(const std::string& errors) { return Start(runtime, nullptr, errors); }
 
   static bool Answers(const std::string& runtimeDir) {
     return RunningCopyAnswers(SingleInstanceName(u"Marvik", QString::fromStdString(runtimeDir)));
@@ -817,6 +910,41 @@ TEST_F(ChildProgram, OfTwoCopiesStartedAtOnceExactlyOneRuns) {
     kill(survivor, SIGTERM);
     ASSERT_EQ(WaitForExit(survivor), 0) << "pair " << pair;
   }
+}
+
+TEST_F(ChildProgram, AReturningUserWhoChangedNothingLeavesBothFilesUntouched) {
+  for (int run = 0; run < 2; ++run) {
+    const FileIdentity result = IdentityOf(folder.Join("result.dat"));
+    const FileIdentity options = IdentityOf(registry);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitUntilRunning());
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    if (run == 1) {
+      // Not rewritten, not even flushed: the same files, as they were.
+      EXPECT_EQ(IdentityOf(folder.Join("result.dat")), result);
+      EXPECT_EQ(IdentityOf(registry), options);
+    }
+  }
+  EXPECT_EQ(StoredNames(registry), AllStoredNames());
+}
+
+// When the session ends the program no box can be seen: each save that failed
+// is one line on standard error, with the file and the reason, and the exit
+// status is 1.
+TEST_F(ChildProgram, ASessionEndWhoseSavesFailTellsEachOnStandardErrorAndEndsWithOne) {
+  fs::create_directories(folder.Join("result.dat"));
+  folder.Write("config/Marvik", "");  // a file where the option file's folder belongs
+  const std::string errors = folder.Join("errors.txt");
+  const pid_t pid = StartWithErrorsTo(errors);
+  ASSERT_TRUE(WaitUntilRunning());
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid), 1);
+  EXPECT_EQ(folder.Read("errors.txt"),
+            "marvik: не удалось сохранить " + folder.Join("result.dat") + ": Is a directory\n" +
+                "marvik: не удалось сохранить " + registry + ": Not a directory\n");
+  EXPECT_TRUE(fs::is_directory(folder.Join("result.dat")));
+  EXPECT_EQ(folder.Read("config/Marvik"), "");
 }
 
 }  // namespace

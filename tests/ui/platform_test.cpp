@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QImage>
 #include <QPainter>
+#include <QSettings>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,6 +40,7 @@
 #include "bank/question_bank.h"
 #include "platform/cp1251.h"
 #include "platform/device_control.h"
+#include "platform/file_seam.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -1771,6 +1773,102 @@ TEST_F(RegistryTest, AnOptionFileTooLargeOrNotAFileReadsEmptyAndIsKeptAside) {
   }
 }
 
+// Values written while a handle of the key is held, as at shutdown: they reach
+// the file together when it is flushed, in one replace, and an unchanged store
+// writes nothing.
+struct HeldKey {
+  HKEY key = nullptr;
+  HeldKey() {
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Marvik", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                    nullptr);
+  }
+  ~HeldKey() { RegCloseKey(key); }
+};
+
+TEST_F(RegistryTest, ValuesWrittenWhileTheKeyIsHeldReachTheFileInOneReplace) {
+  int replaces = 0;
+  int flushes = 0;
+  Files().rename = [&](const char* from, const char* to) {
+    ++replaces;
+    return std::rename(from, to);
+  };
+  Files().fsync = [&](int fd) {
+    ++flushes;
+    return ::fsync(fd);
+  };
+  {
+    HeldKey held;
+    ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+    ASSERT_EQ(Write(u"nVGA", -1), ERROR_SUCCESS);
+    ASSERT_EQ(Write(u"nColorCursor", 0x00FF0080), ERROR_SUCCESS);
+    EXPECT_FALSE(QFile::exists(File())) << "nothing on disk before the flush";
+    EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nVGA"), -1);
+    ASSERT_EQ(RegFlushKey(held.key), ERROR_SUCCESS);
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(flushes, 1);
+    const ino_t written = FileIdentity(File());
+    // The same values again, and a flush: the file stays as it is.
+    ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(held.key), ERROR_SUCCESS);
+    EXPECT_EQ(FileIdentity(File()), written);
+    ASSERT_EQ(Write(u"nText", 8), ERROR_SUCCESS);
+  }
+  // The last handle closed: what was still waiting is written.
+  EXPECT_EQ(replaces, 2);
+  EXPECT_EQ(flushes, 2);
+  EXPECT_TRUE(Contents().contains(QStringLiteral("Software\\Marvik\\nText=8")));
+  EXPECT_EQ(QDir(config.path() + "/Marvik").entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("registry.ini")});
+  Files() = FileSeam{};
+}
+
+// The file comes out byte for byte as the toolkit's own INI writer makes it,
+// from nothing and over a file it wrote; lines the program never wrote stay.
+TEST_F(RegistryTest, TheFileIsWhatTheToolkitWritesForTheSameValues) {
+  const QString reference = config.path() + "/reference.ini";
+  const std::vector<std::pair<const char16_t*, std::int32_t>> first = {
+      {u"nSerialB", 1}, {u"nText", 12}, {u"nVGA", -1}, {u"time_max", 25}, {u"nColorCursor", 0x00FF0080}};
+  const std::vector<std::pair<const char16_t*, std::int32_t>> second = {
+      {u"nText", 5}, {u"ShowCommE", 1}, {u"nBeg", 0}, {u"nToVopr", 2147483647}, {u"nShuffle", -2147483647 - 1}};
+  for (const auto& values : {first, second}) {
+    {
+      HeldKey held;
+      for (const auto& [name, value] : values) ASSERT_EQ(Write(name, value), ERROR_SUCCESS);
+    }
+    QSettings toolkit(reference, QSettings::IniFormat);
+    for (const auto& [name, value] : values)
+      toolkit.setValue(QStringLiteral("HKEY_LOCAL_MACHINE/Software/Marvik/") + QString::fromUtf16(name), value);
+    toolkit.sync();
+    QFile expected(reference);
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Contents(), QString::fromUtf8(expected.readAll()));
+  }
+
+  QFile f(File());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("; kept by hand\n[General]\nlanguage=ru\n\n[HKEY_LOCAL_MACHINE]\nSoftware\\Marvik\\nText = 3\n"
+          "Software\\Other\\x=abc\n");
+  f.close();
+  ASSERT_EQ(Write(u"nText", 4), ERROR_SUCCESS);
+  ASSERT_EQ(Write(u"nBeg", 1), ERROR_SUCCESS);
+  EXPECT_EQ(Contents(), QStringLiteral("; kept by hand\n[General]\nlanguage=ru\n\n[HKEY_LOCAL_MACHINE]\n"
+                                       "Software\\Marvik\\nBeg=1\nSoftware\\Marvik\\nText=4\n"
+                                       "Software\\Other\\x=abc\n"));
+}
+
+TEST_F(RegistryTest, AFlushThatCannotWriteTheFileFailsAndSaysWhy) {
+  QFile inTheWay(config.path() + "/Marvik");  // a file where the file's folder belongs
+  ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+  inTheWay.close();
+  FailedSaves().clear();
+  HeldKey held;
+  ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
+  EXPECT_NE(RegFlushKey(held.key), ERROR_SUCCESS);
+  ASSERT_EQ(FailedSaves().size(), 1u);
+  EXPECT_EQ(FailedSaves()[0], File().toStdString() + ": Not a directory");
+  FailedSaves().clear();
+}
+
 // ---- One running copy ------------------------------------------------------------------------------
 
 int FindCopyHelper(int argc, char** argv) {
@@ -2011,6 +2109,35 @@ TEST(SessionEnd, ASignalClosesOpenBoxesThenTheWindow) {
 
 TEST(SessionEnd, ASignalBeforeTheLoopIsHandledWhenItStarts) {
   EXPECT_EQ(RunHelper(QStringList{"session-end", "early"}), 0);
+}
+
+// In a child: a shutdown that hangs (its window's destruction never ends) is
+// ended by a second signal of the same kind, the default way.
+int HungShutdownHelper(int, char**) {
+  GetProgramInstance();
+  QTimer::singleShot(10000, [] { std::_Exit(42); });
+  HWND w = MakeWindow(u"PlatformTestHung", u"Marvik");
+  if (!w) return 10;
+  onMessage = [](UINT m, WPARAM, LPARAM) {
+    if (m != WM_DESTROY) return;
+    std::raise(SIGTERM);
+    for (;;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  };
+  QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+  return RunMessageLoop(nullptr);
+}
+UiHelper hungShutdown("hung-shutdown", HungShutdownHelper);
+
+TEST(SessionEnd, ASecondSignalEndsAShutdownThatHangs) {
+  const std::string binary = UiTestBinary();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(binary.c_str(), binary.c_str(), "--ui-helper", "hung-shutdown", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 // ---- Registry before the application and after it --------------------------------------------------

@@ -234,6 +234,12 @@ LONG RegSetValueExW(HKEY key, const WCHAR* name, DWORD, DWORD, const BYTE* data,
   return ERROR_SUCCESS;
 }
 
+LONG RegFlushKey(HKEY key) {
+  if (key != FakeKey) return 6;
+  Headless().events.push_back("flush");
+  return Headless().registryFlushFails ? 29 : ERROR_SUCCESS;
+}
+
 LONG RegCloseKey(HKEY) { return ERROR_SUCCESS; }
 
 bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity) {

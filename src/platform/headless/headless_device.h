@@ -35,6 +35,7 @@ struct HeadlessDevice {
   // Registry "HKEY_LOCAL_MACHINE\Software\Marvik": value name -> stored bytes.
   std::map<std::u16string, std::vector<BYTE>> registry;
   bool registryUnavailable = false;          // opening and creating the key fail
+  bool registryFlushFails = false;           // RegFlushKey cannot write the store
   // What OptionFileSetAside answers: set aside, and under which name.
   bool optionFileSetAside = false;
   std::u16string optionFileKeptAs;

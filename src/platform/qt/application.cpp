@@ -1,7 +1,9 @@
 // The application behind the device services: the QApplication (made on first
 // need), the queue of posted calls, the main message loop with its quit code,
 // and the end of the desktop session (SIGTERM, SIGINT, SIGHUP), which is a
-// close request of the main window so that progress is saved.
+// close request of the main window so that progress is saved. A save that
+// fails then cannot be shown in a box: it is told on standard error, and the
+// program ends with 1.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
+#include "platform/file_seam.h"
 #include "platform/qt/platform_qt.h"
 
 namespace {
@@ -51,22 +55,15 @@ int quitCode = 0;
 // ---- Session end ---------------------------------------------------------------
 
 int signalFds[2] = {-1, -1};
-volatile std::sig_atomic_t signalsSeen[NSIG] = {};
 bool sessionEndRequested = false;  // the close request is still to be sent
 bool sessionEnding = false;
 int closeRounds = 0;
 
+// Only what is safe in a signal handler: one byte to the event loop, which does
+// the rest. The handler is reset as it runs (SA_RESETHAND), so a second signal
+// of the same kind ends the process the default way: a shutdown that hangs can
+// still be stopped.
 void OnSignal(int sig) {
-  // A second signal of the same kind while the first is handled ends the
-  // process the default way (a shutdown that hangs can still be stopped).
-  if (sig > 0 && sig < NSIG) {
-    signalsSeen[sig] = signalsSeen[sig] + 1;
-    if (signalsSeen[sig] > 1) {
-      std::signal(sig, SIG_DFL);
-      std::raise(sig);
-      return;
-    }
-  }
   const int saved = errno;
   const char c = static_cast<char>(sig);
   const ssize_t written = ::write(signalFds[1], &c, 1);
@@ -138,7 +135,7 @@ void InstallSessionEndHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
       struct sigaction old {};
       sigaction(sig, nullptr, &old);
@@ -210,11 +207,18 @@ int RunMessageLoop(HACCEL accelerators) {
   HACCEL outerAccelerators = mainLoopAccelerators;
   mainLoop = &loop;
   mainLoopAccelerators = accelerators;
+  if (!outer) FailedSaves().clear();
   StartPendingSessionEnd();
-  const int code = loop.exec();
+  int code = loop.exec();
   mainLoop = outer;
   mainLoopAccelerators = outerAccelerators;
   quitPosted = false;
+  if (!outer && sessionEnding && !FailedSaves().empty()) {
+    for (const std::string& failure : FailedSaves())
+      std::fprintf(stderr, "marvik: не удалось сохранить %s\n", failure.c_str());
+    std::fflush(stderr);
+    code = 1;
+  }
   // Windows destroyed at the end go now, not with the process.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (ownedApplication && !outer) {
