@@ -399,18 +399,6 @@ TEST_F(StudyTest, DoneTableSaveThatSucceedsWhenTriedAgainIsNoLongerAFailure) {
 
 // ---- Done table: what a save may touch ------------------------------------------
 
-struct FileIdentity {
-  ino_t inode;
-  std::int64_t modifiedNs;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {0, 0};
-  return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
 TEST_F(StudyTest, DoneTableSaveLeavesAFileThatHoldsTheSameFlagsUntouched) {
   ContentFolder content;
   MarkDone({{2, 2}, {39, 1}});

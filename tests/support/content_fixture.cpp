@@ -170,3 +170,9 @@ std::string MakeGif(int width, int height, int frameWidth, int frameHeight) {
   g += ';';
   return g;
 }
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}

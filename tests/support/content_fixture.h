@@ -48,6 +48,15 @@ struct NotAFileCase {
 };
 extern const NotAFileCase NotAFileCases[3];
 
+// What tells a file written anew from one left alone: a replace gives a new
+// inode, a write in place a new modification time. {0, 0} when nothing is there.
+struct FileIdentity {
+  std::uint64_t inode;
+  std::int64_t modifiedNs;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path);
+
 // Bytes this process has read from files so far (/proc/self/io), so a test can
 // tell how much of a file was read.
 std::uint64_t BytesReadSoFar();

@@ -645,18 +645,6 @@ TEST_P(FullTableTraining, PaintInsideTheClearingBoxShowsNoPictureBox) {
 INSTANTIATE_TEST_SUITE_P(Orders, FullTableTraining,
                          ::testing::Values(FullTableCase{"InOrder", 1}, FullTableCase{"Random", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
-struct FileIdentity {
-  ino_t inode;
-  std::int64_t modifiedNs;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {0, 0};
-  return {st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
-}
-
 // A first start writes result.dat and the option file, each flushed once; a
 // returning user who changed nothing has nothing written at all; a changed
 // option rewrites only the option file.
