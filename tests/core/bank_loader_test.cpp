@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/message_boxes.h"
 #include "platform/headless/headless_device.h"
 #include "view/answer_cursor.h"
 
@@ -240,10 +241,9 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
       EXPECT_TRUE(Device().messageBoxes.empty());
     } else {
       ASSERT_EQ(Device().messageBoxes.size(), 1u);
-      const MessageBoxRecord& box = Device().messageBoxes[0];
-      EXPECT_EQ(box.text, u"Слишком длинная строка в файле вопроса:\n" + Dir() + u"/Texts/15-1.txt");
-      EXPECT_EQ(box.caption, u"Ошибка");
-      EXPECT_EQ(box.type, MB_ICONINFORMATION);
+      ExpectMessageBox(Device().messageBoxes[0],
+                       u"Слишком длинная строка в файле вопроса:\n" + Dir() + u"/Texts/15-1.txt",
+                       u"Ошибка");
     }
     EXPECT_TRUE(Headless().sentToMain.empty());
   }
@@ -373,10 +373,8 @@ TEST_F(LoaderTest, MissingQuestionFileClosesTheProgram) {
   LoadQuestion();
 
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  const MessageBoxRecord& box = Device().messageBoxes[0];
-  EXPECT_EQ(box.text, u"Не могу загрузить файл вопроса.Аварийный выход");
-  EXPECT_EQ(box.caption, u"Error");
-  EXPECT_EQ(box.type, MB_ICONINFORMATION);
+  ExpectMessageBox(Device().messageBoxes[0], u"Не могу загрузить файл вопроса.Аварийный выход",
+                   u"Error");
   EXPECT_EQ(Headless().sentToMain, std::vector<UINT>{WM_CLOSE});
   const std::vector<std::string> expectedEvents = {
       "title Билет 2-5", "message Не могу загрузить файл вопроса.Аварийный выход",

@@ -13,6 +13,7 @@
 #include "bank/question_loader.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/message_boxes.h"
 #include "platform/headless/headless_device.h"
 
 namespace {
@@ -248,12 +249,10 @@ TEST_F(CommentTest, TooLongCommentsStayEmptyAndAreReportedOnce) {
   EXPECT_EQ(Comment(6, 2), "comment 102");
   EXPECT_EQ(Comment(40, 20), "comment 800");
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  const MessageBoxRecord& box = Device().messageBoxes[0];
-  EXPECT_EQ(box.text,
-            u"Слишком длинный комментарий к вопросу 3-7 (всего таких: 3). "
-            u"Эти комментарии будут пустыми.");
-  EXPECT_EQ(box.caption, u"Ошибка");
-  EXPECT_EQ(box.type, MB_ICONINFORMATION);
+  ExpectMessageBox(Device().messageBoxes[0],
+                   u"Слишком длинный комментарий к вопросу 3-7 (всего таких: 3). "
+                   u"Эти комментарии будут пустыми.",
+                   u"Ошибка");
 }
 
 TEST_F(CommentTest, LineBeyondTheSkipBoundEmptiesEveryLaterComment) {
@@ -290,10 +289,8 @@ TEST_F(CommentTest, GiantLineIsReadOnlyUpToTheSkipBound) {
 TEST_F(CommentTest, MissingFileIsReportedAndEveryCommentStaysEmpty) {
   LoadComments();
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  const MessageBoxRecord& box = Device().messageBoxes[0];
-  EXPECT_EQ(box.text, u"Не могу загрузить файл комментариев. Комментария не будет.");
-  EXPECT_EQ(box.caption, u"Error");
-  EXPECT_EQ(box.type, MB_ICONINFORMATION);
+  ExpectMessageBox(Device().messageBoxes[0],
+                   u"Не могу загрузить файл комментариев. Комментария не будет.", u"Error");
   for (int t = 0; t <= TicketCount; ++t)
     for (int q = 0; q <= QuestionsPerTicket; ++q) ASSERT_EQ(Comment(t, q), "") << t << "-" << q;
 }

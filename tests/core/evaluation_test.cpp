@@ -46,6 +46,24 @@ void FillRecord(int ticket, int question, int answers) {
   std::snprintf(r.comment, sizeof r.comment, "Comment %d-%d", ticket, question);
 }
 
+// The one box the tap coloured, green when right and red when wrong, before any pause.
+void ExpectOneBoxColoured(int box, bool right) {
+  ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
+  EXPECT_EQ(Headless().drawnBoxes[0].box, box);
+  EXPECT_EQ(Headless().drawnBoxes[0].color, right ? RightColor : WrongColor);
+  EXPECT_EQ(Headless().events.front(), "box " + std::to_string(box));
+}
+
+// The comment the tap showed, or none.
+void ExpectComment(bool shown, const std::string& text) {
+  if (shown) {
+    ASSERT_EQ(Headless().comments.size(), 1u);
+    EXPECT_EQ(Headless().comments[0], text);
+  } else {
+    EXPECT_TRUE(Headless().comments.empty());
+  }
+}
+
 void WriteFile(const ContentFolder& content, int ticket, int question) {
   content.WriteQuestion(ticket, question, {"Question", "Answer 1", "Answer 2", "Answer 3"});
 }
@@ -154,17 +172,9 @@ TEST_P(EvaluationTrainingTest, ColourCommentAndMovingOn) {
   int box = c.right ? 2 : 3;
   Tap(box);
 
-  ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
-  EXPECT_EQ(Headless().drawnBoxes[0].box, box);
-  EXPECT_EQ(Headless().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
-  EXPECT_EQ(Headless().events.front(), "box " + std::to_string(box));  // before any pause
+  ExpectOneBoxColoured(box, c.right);
   EXPECT_EQ(DoneTable[DoneIndex(3, 7)], c.right ? 1 : 0);
-  if (c.commented) {
-    ASSERT_EQ(Headless().comments.size(), 1u);
-    EXPECT_EQ(Headless().comments[0], "Comment 3-7");
-  } else {
-    EXPECT_TRUE(Headless().comments.empty());
-  }
+  ExpectComment(c.commented, "Comment 3-7");
   EXPECT_EQ(Device().sleeps, c.sleeps);
   if (c.movedOn) {
     EXPECT_EQ(StudyState.CurrentQuestion, 8);
@@ -280,18 +290,10 @@ TEST_P(EvaluationExamTest, AnswerIsRecordedColouredAndTheExamMovesOn) {
 
   Tap(box);
 
-  ASSERT_EQ(Headless().drawnBoxes.size(), 1u);
-  EXPECT_EQ(Headless().drawnBoxes[0].box, box);
-  EXPECT_EQ(Headless().drawnBoxes[0].color, c.right ? RightColor : WrongColor);
-  EXPECT_EQ(Headless().events.front(), "box " + std::to_string(box));
+  ExpectOneBoxColoured(box, c.right);
   EXPECT_EQ(ExamSheet[1].answered, 1);
   EXPECT_EQ(ExamSheet[1].chosen, box);
-  if (c.commented) {
-    ASSERT_EQ(Headless().comments.size(), 1u);
-    EXPECT_EQ(Headless().comments[0], "Comment 11-1");
-  } else {
-    EXPECT_TRUE(Headless().comments.empty());
-  }
+  ExpectComment(c.commented, "Comment 11-1");
   EXPECT_EQ(Device().sleeps, c.sleeps);
   EXPECT_EQ(StudyState.ExamIndex, 2);
   EXPECT_EQ(StudyState.CurrentTicket, 12);

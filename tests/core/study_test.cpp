@@ -28,6 +28,7 @@
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/message_boxes.h"
 #include "platform/headless/headless_device.h"
 #include "view/answer_cursor.h"
 
@@ -76,13 +77,6 @@ std::string BytesOf(const std::set<Position>& done) {
   std::string bytes(QuestionCount, '\0');
   for (auto [t, q] : done) bytes[DoneIndex(t, q) - 1] = '\x01';
   return bytes;
-}
-
-void ExpectMessage(const MessageBoxRecord& box, const std::u16string& text,
-                   const std::u16string& caption) {
-  EXPECT_EQ(Utf8(box.text), Utf8(text));
-  EXPECT_EQ(Utf8(box.caption), Utf8(caption));
-  EXPECT_EQ(box.type, MB_ICONINFORMATION);
 }
 
 // An exam sheet as the draw leaves it: entry i holds question i of ticket
@@ -295,7 +289,7 @@ TEST_P(DoneTableSaveFailureTest, OldFileStaysWholeAndTheUserIsTold) {
   EXPECT_EQ(StudyState.Mode, Idle);
   EXPECT_EQ(Current(), Position(0, 0));
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  ExpectMessage(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
+  ExpectMessageBox(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
   EXPECT_EQ(std::filesystem::symlink_status(content.Join("result.dat")).type(), GetParam().oldFile);
   if (GetParam().oldFile == std::filesystem::file_type::regular) {
     EXPECT_EQ(ResultBytes(content), OldBytes);
@@ -519,7 +513,7 @@ TEST_F(StudyTest, DoneTableIsNotSavedThroughALinkThatAnotherUserMade) {
   EXPECT_EQ(content.Read("secret"), "root's own file\n");
   EXPECT_TRUE(std::filesystem::is_symlink(content.Join("result.dat")));
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  ExpectMessage(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
+  ExpectMessageBox(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
   ASSERT_EQ(FailedSaves().size(), 1u);
   EXPECT_NE(FailedSaves()[0].find("result.dat: Permission denied"), std::string::npos);
 }
@@ -692,7 +686,7 @@ TEST_F(StudyTest, DoneTableClearShowsTheMessageBeforeOpeningEverything) {
   };
   ClearDoneTable();
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  ExpectMessage(Device().messageBoxes[0], FullBufferText, u"Информация");
+  ExpectMessageBox(Device().messageBoxes[0], FullBufferText, u"Информация");
   EXPECT_EQ(openWhileShown, 0);
   EXPECT_EQ(CountOpenQuestions(), 800);
 }
@@ -844,7 +838,7 @@ TEST_P(NavigationAllDoneTest, MessageThenTheVeryNextPosition) {
   AdvancePosition(GetParam().direction);
 
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  ExpectMessage(Device().messageBoxes[0], FullBufferText, u"Информация");
+  ExpectMessageBox(Device().messageBoxes[0], FullBufferText, u"Информация");
   EXPECT_EQ(doneWhileShown, 800);
   EXPECT_EQ(CountOpenQuestions(), 800);
   EXPECT_EQ(PositionName(Current()), PositionName(GetParam().to));
@@ -882,7 +876,7 @@ TEST_P(NavigationOpenLeftTest, TrainingClearsOnlyWhenNoQuestionIsOpen) {
     EXPECT_EQ(CountOpenQuestions(), 1);
   } else {
     ASSERT_EQ(Device().messageBoxes.size(), 1u);
-    ExpectMessage(Device().messageBoxes[0], FullBufferText, u"Информация");
+    ExpectMessageBox(Device().messageBoxes[0], FullBufferText, u"Информация");
     EXPECT_EQ(CountOpenQuestions(), 800);
   }
   EXPECT_GE(StudyState.CurrentTicket, 1);

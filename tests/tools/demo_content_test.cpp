@@ -12,6 +12,7 @@
 #include "demo_questions.h"
 #include "platform/cp1251.h"
 #include "support/content_fixture.h"
+#include "support/text_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -86,24 +87,6 @@ TEST(Cp1251Encoder, WritesEveryByteOfTheTable) {
   EXPECT_STREQ(literal.data(), "\xA8\xE6 \xB9\x35 \xAB\x85\xBB");
 }
 
-std::string Encoded(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(EncodeCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class DemoContent : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,8 +118,8 @@ TEST_F(DemoContent, QuestionFilesFollowTheKeyAndTheFields) {
         EXPECT_FALSE(line.empty()) << name;
         EXPECT_LT(line.size(), 300u) << name;
       }
-      std::string lead = Encoded("Демонстрационный вопрос " + std::to_string(q) + " билета " +
-                                 std::to_string(t) + ": ");
+      std::string lead = Cp1251Bytes("Демонстрационный вопрос " + std::to_string(q) + " билета " +
+                                     std::to_string(t) + ": ");
       EXPECT_EQ(lines[0].rfind(lead, 0), 0u) << name;
       questionTexts.insert(lines[0].substr(lead.size()));
       longQuestions += lines[0].size() > 150;
@@ -158,8 +141,8 @@ TEST_F(DemoContent, CommentsFileHasOneLinePerQuestion) {
     int t = (n - 1) / 20 + 1, q = (n - 1) % 20 + 1;
     const std::string& line = lines[n - 1];
     EXPECT_LT(line.size(), 800u) << n;
-    EXPECT_NE(line.find(Encoded("к вопросу " + std::to_string(q) + " билета " +
-                                std::to_string(t) + ".")),
+    EXPECT_NE(line.find(Cp1251Bytes("к вопросу " + std::to_string(q) + " билета " +
+                                    std::to_string(t) + ".")),
               std::string::npos)
         << "line " << n << " belongs to ticket " << t << ", question " << q;
   }

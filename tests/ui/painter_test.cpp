@@ -20,6 +20,7 @@
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/message_boxes.h"
 #include "support/screen_pixels.h"
 #include "support/ui_main.h"
 #include "view/answer_cursor.h"
@@ -457,12 +458,9 @@ TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
   // that opened it: no second box without a second paint.
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  const MessageBoxRecord& box = Device().messageBoxes[0];
   std::u16string path(reinterpret_cast<const char16_t*>(ProgramDir));
   path += u"/Pic/1-1.gif";
-  EXPECT_EQ(box.text, path);
-  EXPECT_EQ(box.caption, u"Ошибка загрузки");
-  EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
+  ExpectMessageBox(Device().messageBoxes[0], path, u"Ошибка загрузки", MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(Ink(0, 0, 240, 92), 0);
   EXPECT_EQ(AnswerBoxes[0].top, 93);
   EXPECT_EQ(Px(0, 92), Black);
