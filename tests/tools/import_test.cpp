@@ -3,6 +3,7 @@
 // shortened fields, CP1251 bytes, pictures, refused files, the checker's verdict.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
+#include "support/text_bytes.h"
 #include "text_fitting.h"
 #include "tools/ticket_set_fixture.h"
 
@@ -58,19 +60,6 @@ Result Run(const std::string& program, const std::vector<std::string>& args) {
 }
 
 Result Import(const std::vector<std::string>& args) { return Run(MARVIK_IMPORT, args); }
-
-std::string Cp1251(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(EncodeCp1251(utf8, out)) << utf8;
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -129,15 +118,15 @@ void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& se
       const QuestionRecord& r = QuestionBank[t][q];
       SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q));
       ASSERT_EQ(RightSlot, KeyOf(t, q));
-      EXPECT_EQ(r.text, Cp1251(fq.text));
-      EXPECT_EQ(r.answers[RightSlot], Cp1251(fq.answers[fq.right - 1]));
+      EXPECT_EQ(r.text, Cp1251Bytes(fq.text));
+      EXPECT_EQ(r.answers[RightSlot], Cp1251Bytes(fq.answers[fq.right - 1]));
       std::vector<std::string> others, shown;
       for (int k = 1; k <= static_cast<int>(fq.answers.size()); ++k)
-        if (k != fq.right) others.push_back(Cp1251(fq.answers[k - 1]));
+        if (k != fq.right) others.push_back(Cp1251Bytes(fq.answers[k - 1]));
       for (int slot = 1; slot <= AnswerSlots; ++slot)
         if (slot != RightSlot && r.answers[slot][0]) shown.push_back(r.answers[slot]);
       EXPECT_EQ(shown, others);
-      EXPECT_EQ(r.comment, Cp1251(fq.tip));
+      EXPECT_EQ(r.comment, Cp1251Bytes(fq.tip));
     }
   EXPECT_TRUE(Headless().sentToMain.empty()) << "a question file could not be opened";
 }
@@ -252,7 +241,7 @@ TEST_F(ImportTest, TextsAreCp1251LinesWithLineBreaksAsSpaces) {
   std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
   ASSERT_EQ(comments.size(), 800u);
   EXPECT_EQ(comments[(4 - 1) * 20 + 1], "\xD1\xF2\xF0\xEE\xEA\xE0 1. \xD1\xF2\xF0\xEE\xEA\xE0 2.");
-  EXPECT_EQ(comments[0], Cp1251(set.At(1, 1).tip));
+  EXPECT_EQ(comments[0], Cp1251Bytes(set.At(1, 1).tip));
   EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 2 (4-2): answer 2: U+00E9 \"é\" is not in "
                               "CP1251: written as \"e\""))
       << r.out;
@@ -263,7 +252,7 @@ TEST_F(ImportTest, TextsAreCp1251LinesWithLineBreaksAsSpaces) {
 
 std::string Words(const std::string& word, std::size_t bytes) {
   std::string s;
-  while (Cp1251(s).size() < bytes) s += (s.empty() ? "" : " ") + word;
+  while (Cp1251Bytes(s).size() < bytes) s += (s.empty() ? "" : " ") + word;
   return s;
 }
 
@@ -285,11 +274,11 @@ TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
   std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
   ASSERT_EQ(comments.size(), 800u);
   const Field fields[] = {
-      {Lines(base.Read("out/Texts/2-5.txt"))[0], Cp1251(set.At(2, 5).text), 299, false},
-      {Lines(base.Read("out/Texts/2-6.txt"))[KeyOf(2, 6)], Cp1251(answer.answers[answer.right - 1]),
-       299, false},
-      {comments[20 + 6], Cp1251(set.At(2, 7).tip), 799, true},
-      {comments[20 + 7], Cp1251(set.At(2, 8).tip), 799, false},
+      {Lines(base.Read("out/Texts/2-5.txt"))[0], Cp1251Bytes(set.At(2, 5).text), 299, false},
+      {Lines(base.Read("out/Texts/2-6.txt"))[KeyOf(2, 6)],
+       Cp1251Bytes(answer.answers[answer.right - 1]), 299, false},
+      {comments[20 + 6], Cp1251Bytes(set.At(2, 7).tip), 799, true},
+      {comments[20 + 7], Cp1251Bytes(set.At(2, 8).tip), 799, false},
   };
   for (const Field& f : fields) {
     SCOPED_TRACE(f.line.substr(0, 20));
@@ -301,7 +290,7 @@ TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
     ASSERT_EQ(f.full.compare(0, kept.size(), kept), 0) << "a beginning of the text";
     EXPECT_EQ(f.full[kept.size()], ' ') << "cut where a word ends";
     if (f.sentence) {
-      EXPECT_EQ(f.full.substr(kept.size() + 1, 1), Cp1251("С")) << "the next sentence begins";
+      EXPECT_EQ(f.full.substr(kept.size() + 1, 1), Cp1251Bytes("С")) << "the next sentence begins";
     }
   }
   EXPECT_EQ(Lines(base.Read("out/Texts/2-9.txt"))[0], std::string(299, 'x')) << "fits whole";
@@ -385,6 +374,42 @@ TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
   ExpectCheckerFindsNothing(Out());
 }
 
+// A FIFO or folder in place of a picture is turned away when it is opened (the
+// tool never waits on a FIFO's writer) and counts as a missing picture.
+TEST_F(ImportTest, PictureThatIsNoRegularFileCountsAsMissing) {
+  fs::create_directories(root.Join("images/A_B/folder.png"));
+  ASSERT_EQ(::mkfifo(root.Join("images/A_B/fifo.png").c_str(), 0600), 0);
+  DrawPicture(root.Join("images/A_B/small.png"), 100, 50);
+  struct Case {
+    int question;
+    std::string image;
+    std::string report;  // "": a picture written
+  };
+  const Case cases[] = {
+      {1, "./images/A_B/folder.png", "is a folder, not a file"},
+      {2, "./images/A_B/fifo.png", "is not a regular file (a FIFO or device)"},
+      {3, "./images/A_B/small.png", ""},
+  };
+  for (const Case& c : cases) set.At(4, c.question).image = c.image;
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const std::string place = "4-" + std::to_string(c.question);
+    EXPECT_EQ(fs::exists(Out() + "/Pic/" + place + ".gif"), c.report.empty());
+    std::string note = "note: Билет 4, вопрос " + std::to_string(c.question) + " (" + place +
+                       "): the picture \"" + c.image + "\" ";
+    if (c.report.empty()) {
+      EXPECT_FALSE(Contains(r.out, note)) << r.out;
+    } else {
+      EXPECT_TRUE(Contains(r.out, note + c.report + ": the question has none")) << r.out;
+    }
+  }
+  EXPECT_TRUE(Contains(r.out, "1 pictures (0 scaled to fit 240 x 92), 2 pictures missing"))
+      << r.out;
+  ExpectCheckerFindsNothing(Out());
+}
+
 // The reduced picture looks like the drawing: the red block stays red and the
 // gradient keeps its average colour (a wrong palette or lost error shows here).
 TEST_F(ImportTest, PictureKeepsItsColoursThroughThePalette) {
@@ -440,6 +465,37 @@ void SetCorrect(QJsonArray& ticket, int question, std::vector<bool> marks) {
   }
   q["answers"] = answers;
   ticket[question - 1] = q;
+}
+
+// A FIFO or folder in place of a ticket file is refused at once, named, and
+// nothing is written.
+TEST_F(ImportTest, TicketFileThatIsNoRegularFileIsRefusedWithTheFileNamed) {
+  set.WriteTo(root);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;  // puts it at the ticket file's path
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "is not a regular file (a FIFO or device)"},
+      {"a folder", [](const std::string& p) { ASSERT_TRUE(fs::create_directory(p)); },
+       "is a folder, not a file"},
+  };
+  const std::string path = root.Join(TicketFile(5));
+  const std::string good = root.Read(TicketFile(5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    c.make(path);
+    Result r = Import({root.path(), Out()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "marvik-import: " + path + ": " + c.message)) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_FALSE(fs::exists(Out())) << "nothing written";
+    fs::remove(path);
+    root.Write(TicketFile(5), good);
+  }
 }
 
 TEST_F(ImportTest, MalformedTicketFilesAreRefusedWithTheFileNamed) {

@@ -4,13 +4,14 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
 #include <map>
 #include <vector>
+
+#include "set_files.h"
 
 namespace {
 
@@ -145,13 +146,9 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 
 PictureOutcome ConvertPicture(const std::string& source, const std::string& gif, ConvertedPicture& result,
                     std::string& problem) {
-  QFile file(QString::fromStdString(source));
-  if (!file.open(QIODevice::ReadOnly)) {
-    problem = "cannot be read";
-    return PictureOutcome::Unreadable;
-  }
   // Decoded from memory, so the format is told by the content, not the name.
-  QByteArray data = file.readAll();
+  QByteArray data;
+  if (ReadSetFile(source, data, problem) != SetFileRead::Read) return PictureOutcome::Unreadable;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

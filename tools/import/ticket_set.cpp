@@ -1,7 +1,6 @@
 #include "ticket_set.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,18 +11,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "set_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int MinAnswers = 2;
-
-bool ReadFileBytes(const fs::path& path, QByteArray& bytes) {
-  QFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  bytes = file.readAll();
-  return file.error() == QFileDevice::NoError;
-}
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
@@ -87,14 +81,16 @@ std::string ReadQuestion(const QJsonValue& value, SetQuestion& q) {
 bool ReadTicket(const fs::path& file, const std::string& shown, int ticket, TicketSet& set,
                 std::vector<std::string>& errors) {
   QByteArray bytes;
-  std::error_code ec;
-  if (!fs::exists(file, ec)) {
-    errors.push_back(shown + ": missing (a set has tickets 1 to 40)");
-    return false;
-  }
-  if (!fs::is_regular_file(file, ec) || !ReadFileBytes(file, bytes)) {
-    errors.push_back(shown + ": cannot be read");
-    return false;
+  std::string problem;
+  switch (ReadSetFile(file.string(), bytes, problem)) {
+    case SetFileRead::Read:
+      break;
+    case SetFileRead::Missing:
+      errors.push_back(shown + ": missing (a set has tickets 1 to 40)");
+      return false;
+    case SetFileRead::Refused:
+      errors.push_back(shown + ": " + problem);
+      return false;
   }
   QJsonParseError parse{};
   QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
@@ -201,11 +197,7 @@ std::string ResolvePicture(const std::string& root, const std::string& image,
       problem = "is a link leading out of the set's folder";
       return "";
     }
-    if (!fs::is_regular_file(real, ec)) {
-      problem = "is not a file";
-      return "";
-    }
-    return real.string();
+    return real.string();  // what stands there is judged when it is read
   }
   problem = "is missing";
   return "";

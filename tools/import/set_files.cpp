@@ -1,0 +1,45 @@
+#include "set_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/open_file.h"
+
+SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string& problem) {
+  bytes.clear();
+  problem.clear();
+  struct stat found {};
+  const int fd = OpenRegularFile(path.c_str(), &found);
+  if (fd < 0) {
+    const int error = errno;
+    if (S_ISDIR(found.st_mode)) {
+      problem = "is a folder, not a file";
+    } else if (found.st_mode != 0) {
+      problem = "is not a regular file (a FIFO or device)";
+    } else if (error == ENOENT) {
+      problem = "is missing";
+      return SetFileRead::Missing;
+    } else {
+      problem = std::string("cannot be read (") + std::strerror(error) + ")";
+    }
+    return SetFileRead::Refused;
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+      ::close(fd);
+      bytes.clear();
+      return SetFileRead::Refused;
+    }
+    bytes.append(chunk, static_cast<qsizetype>(n));
+  }
+  ::close(fd);
+  return SetFileRead::Read;
+}
