@@ -1,6 +1,5 @@
 // Controls by id (GetDlgItem and friends), dialog units, deferred positions.
 #include <QRect>
-#include <cmath>
 #include <vector>
 
 #include "platform/qt/dialog_runtime.h"
@@ -40,9 +39,8 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM w, LPARAM 
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
   DialogWidget* d = DialogOf(dialog);
   if (!d || !rect) return FALSE;
-  const double factor = 240.0 * d->Scale() / 158.0;
-  const auto map = [factor](LONG units) { return static_cast<LONG>(std::lround(units * factor)); };
-  *rect = RECT{map(rect->left), map(rect->top), map(rect->right), map(rect->bottom)};
+  *rect = RECT{d->Units(rect->left), d->Units(rect->top), d->Units(rect->right),
+               d->Units(rect->bottom)};
   return TRUE;
 }
 

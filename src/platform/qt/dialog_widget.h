@@ -32,6 +32,9 @@ class DialogWidget : public QDialog {
   QWidget* Client() const { return client_; }
   int Scale() const { return scale_; }
   bool Ended() const { return run_ && run_->ended; }
+  // Dialog units in pixels: a 158-unit-wide dialog fits 240 pixels at scale 1
+  // (MapDialogRect and the dialog's own placing).
+  int Units(int units) const;
   void Detach() { run_ = nullptr; }
 
   // Records the result and leaves the loop (EndDialog).
@@ -59,7 +62,6 @@ class DialogWidget : public QDialog {
   int BarHeight() const;
   int ScaleOfOwner() const;
   void ApplyFonts();
-  int Units(int units) const;
   void PlaceFromTemplate();
   void FollowOwner();
   void Layout();
