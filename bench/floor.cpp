@@ -1,8 +1,8 @@
 // The floor of the start-up measure: the least a Qt Widgets program does to put
-// a screen up and go away again. A 240 x 320 window whose one paint is a white
-// screen with a line of text; the paint is announced with one byte on standard
-// output, and SIGTERM closes the window and ends the program, as the trainer's
-// platform does with it.
+// a screen up and go away again. One 240 x 294 window (the trainer's screen
+// above its soft-key bar) filled white once, no text and no font; the paint is
+// announced with one byte on standard output, and SIGTERM closes the window and
+// ends the program, as the trainer's platform does with it.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,17 +27,12 @@ class Screen : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(14);
-    p.setFont(font);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Marvik"));
     p.end();
-    if (!announced_) {
-      announced_ = true;
-      const char c = 'p';
-      const ssize_t written = ::write(STDOUT_FILENO, &c, 1);
-      (void)written;
-    }
+    if (announced_) return;
+    announced_ = true;
+    const char c = 'p';
+    const ssize_t written = ::write(STDOUT_FILENO, &c, 1);
+    (void)written;
   }
 
  private:
@@ -64,7 +59,7 @@ int main(int argc, char** argv) {
     }
     screen.close();
   });
-  screen.resize(240, 320);
+  screen.resize(240, 294);
   screen.show();
   return app.exec();
 }

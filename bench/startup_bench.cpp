@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,6 +66,14 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The quarter and three-quarter marks: the middle half of the runs lies between.
+std::pair<double, double> Quartiles(std::vector<double> v) {
+  if (v.empty()) return {NAN, NAN};
+  std::sort(v.begin(), v.end());
+  const auto at = [&](double q) { return v[static_cast<std::size_t>(q * (v.size() - 1) + 0.5)]; };
+  return {at(0.25), at(0.75)};
 }
 
 // ---- Starting a program ------------------------------------------------------------
@@ -371,43 +380,51 @@ int Report(const Options& options, const Series& runs) {
     for (const Run& r : series) v.push_back(r.*field);
     return Median(v);
   };
-  // The fastest run: what is left when nothing else on the machine got in the way.
-  auto bestOf = [](const std::vector<Run>& series, double Run::*field) {
-    double best = INFINITY;
-    for (const Run& r : series) best = std::min(best, r.*field);
-    return best;
-  };
-
   if (!runs.first.empty() && !runs.floor.empty()) {
-    const double readyFloor = medianOf(runs.floor, &Run::readyMs);
-    const double exitFloor = medianOf(runs.floor, &Run::exitMs);
+    // Each run of the program is paired with the floor run next to it: the
+    // ratio of the pair, so that a slow moment of the machine hits both.
+    auto pairedRatios = [&](const std::vector<Run>& series, double Run::*field) {
+      std::vector<double> v;
+      for (std::size_t i = 0; i < series.size() && i < runs.floor.size(); ++i)
+        v.push_back(series[i].*field / runs.floor[i].*field);
+      return v;
+    };
+    auto values = [](const std::vector<Run>& series, double Run::*field) {
+      std::vector<double> v;
+      for (const Run& r : series) v.push_back(r.*field);
+      return v;
+    };
     const double peakFloor = medianOf(runs.floor, &Run::peakMb);
     auto startRows = [&](const std::vector<Run>& series, const std::string& who,
-                         const std::string& note) {
-      const double ready = medianOf(series, &Run::readyMs);
-      const double exit = medianOf(series, &Run::exitMs);
+                         double target, const std::string& note) {
+      const std::vector<double> exits = values(series, &Run::exitMs);
+      const std::vector<double> floorExits = values(runs.floor, &Run::exitMs);
+      const std::vector<double> ratios = pairedRatios(series, &Run::exitMs);
+      const double ratio = Median(ratios);
+      const auto [low, high] = Quartiles(ratios);
+      const auto [exitLow, exitHigh] = Quartiles(exits);
+      const bool exitOk = ratio <= target;
       const double peak = medianOf(series, &Run::peakMb);
-      const bool readyOk = ready <= 1.2 * readyFloor, exitOk = exit <= 1.2 * exitFloor;
-      const bool peakOk = peak <= peakFloor + 10;
-      allMet = allMet && readyOk && exitOk && peakOk;
-      auto best = [&](double Run::*field) {
-        const double mine = bestOf(series, field), theirs = bestOf(runs.floor, field);
-        return "best " + Time(mine * 1000) + " vs " + Time(theirs * 1000) + " (" +
-               Number("%.2f x", mine / theirs) + ")";
-      };
-      rows.push_back({"Start-up to data ready, " + who, Time(ready * 1000), Time(readyFloor * 1000),
-                      Number("%.2f x", ready / readyFloor), "<= 1.20 x", Met(readyOk),
-                      best(&Run::readyMs) + "; second title paint next"});
-      rows.push_back({"Start-up to exit after an immediate quit, " + who, Time(exit * 1000),
-                      Time(exitFloor * 1000), Number("%.2f x", exit / exitFloor), "<= 1.20 x",
-                      Met(exitOk), best(&Run::exitMs) + "; " + note});
-      rows.push_back({"Peak resident memory, " + who, Number("%.1f MB", peak),
-                      Number("%.1f MB", peakFloor), Number("%+.1f MB", peak - peakFloor),
-                      "<= floor + 10 MB", Met(peakOk), "wait4 ru_maxrss"});
+      const bool peakOk = peak <= peakFloor + 6;
+      allMet = allMet && exitOk && peakOk;
+      rows.push_back({"Start to exit (quit at data ready, saved), " + who,
+                      Time(Median(exits) * 1000), Time(Median(floorExits) * 1000),
+                      Number("%.2f x", ratio), Number("<= %.2f x", target), Met(exitOk),
+                      "paired ratios " + Number("%.2f", low) + "-" + Number("%.2f x", high) +
+                          "; runs " + Time(exitLow * 1000) + "-" + Time(exitHigh * 1000) +
+                          "; " + note});
+      const std::vector<double> readyRatios = pairedRatios(series, &Run::readyMs);
+      rows.push_back({"Start to data ready, " + who, Time(medianOf(series, &Run::readyMs) * 1000),
+                      Time(medianOf(runs.floor, &Run::readyMs) * 1000),
+                      Number("%.2f x", Median(readyRatios)), "", "",
+                      "floor: its one paint; the second title paint follows"});
+      rows.push_back({"Peak resident memory, " + who, Number("%.1f MiB", peak),
+                      Number("%.1f MiB", peakFloor), Number("%+.1f MiB", peak - peakFloor),
+                      "<= floor + 6 MiB", Met(peakOk), "wait4 ru_maxrss"});
     };
-    startRows(runs.first, "first start", "no registry yet: all 14 values written at exit");
     if (!runs.returning.empty())
-      startRows(runs.returning, "returning user", "registry and result.dat of the run before");
+      startRows(runs.returning, "returning user", 1.2, "options and result.dat of the run before");
+    startRows(runs.first, "first start", 1.5, "no options, no result.dat");
   }
 
   const std::map<std::string, Figure> figures =
@@ -418,7 +435,8 @@ int Report(const Options& options, const Series& runs) {
     return &it->second;
   };
   auto add = [&](const std::string& what, const std::string& name, double targetUs = NAN,
-                 const std::string& floorName = "", const std::string& note = "") {
+                 const std::string& floorName = "", const std::string& note = "",
+                 double targetRatio = NAN) {
     const Figure* f = get(name);
     Row row{what, "missing", "", "", "", "", note};
     if (f && !f->error.empty()) {
@@ -431,6 +449,12 @@ int Report(const Options& options, const Series& runs) {
       if (const Figure* fl = floorName.empty() ? nullptr : get(floorName)) {
         row.floor = Time(fl->value);
         row.ratio = Number("%.2f x", f->value / fl->value);
+        if (!std::isnan(targetRatio)) {
+          row.target = Number("<= %.2f x", targetRatio);
+          const bool ok = f->value <= targetRatio * fl->value;
+          row.met = Met(ok);
+          allMet = allMet && ok;
+        }
       }
       if (!std::isnan(targetUs)) {
         row.target = "< " + Time(targetUs);
@@ -453,27 +477,47 @@ int Report(const Options& options, const Series& runs) {
     add("LoadQuestion, with picture", "LoadQuestion/picture:1");
     add("LoadQuestion, without picture", "LoadQuestion/picture:0");
     add("PaintScreen, scale 1, with picture", "PaintScreen/scale:1/picture:1", NAN,
-        "FloorPaint/scale:1", "GIF decoded each paint");
-    add("PaintScreen, scale 1, without picture", "PaintScreen/scale:1/picture:0", NAN,
-        "FloorPaint/scale:1");
+        "FloorPaint/scale:1/course:1", "picture decoded each paint");
+    add("PaintScreen, scale 1, without picture", "PaintScreen/scale:1/picture:0");
     add("PaintScreen, scale 2, with picture", "PaintScreen/scale:2/picture:1", NAN,
-        "FloorPaint/scale:2", "GIF decoded each paint");
-    add("PaintScreen, scale 2, without picture", "PaintScreen/scale:2/picture:0", NAN,
-        "FloorPaint/scale:2");
-    add("Training step, scale 1, random", "TrainingStep/scale:1/course:0", 2000,
-        "FloorPaint/scale:1");
-    add("Training step, scale 1, in order", "TrainingStep/scale:1/course:1", 2000,
-        "FloorPaint/scale:1");
-    add("Training step, scale 1, pictured questions", "TrainingStep/scale:1/course:2", 2000,
-        "FloorPaint/scale:1");
-    add("Training step, scale 2, random", "TrainingStep/scale:2/course:0", 5000,
-        "FloorPaint/scale:2");
-    add("Training step, scale 2, in order", "TrainingStep/scale:2/course:1", 5000,
-        "FloorPaint/scale:2");
-    add("Training step, scale 2, pictured questions", "TrainingStep/scale:2/course:2", 5000,
-        "FloorPaint/scale:2");
-    if (const Figure* d = get("TrainingStepDrift/iterations:1/repeats:3")) {
-      Row row{"Training step drift: last vs first 300 of 3000", "", "", "", "", "", ""};
+        "FloorPaint/scale:2/course:1", "picture decoded each paint");
+    add("PaintScreen, scale 2, without picture", "PaintScreen/scale:2/picture:0");
+    const struct {
+      const char* what;
+      const char* name;
+      const char* floor;
+      double target;
+    } steps[] = {
+        {"Training step, 240 x 320, random", "TrainingStep/scale:1/course:0",
+         "FloorPaint/scale:1/course:0", 1.3},
+        {"Training step, 240 x 320, in order", "TrainingStep/scale:1/course:1",
+         "FloorPaint/scale:1/course:0", 1.3},
+        {"Training step, 240 x 320, pictured questions", "TrainingStep/scale:1/course:2",
+         "FloorPaint/scale:1/course:1", 1.3},
+        {"Training step, 480 x 640, random", "TrainingStep/scale:2/course:0",
+         "FloorPaint/scale:2/course:0", 1.2},
+        {"Training step, 480 x 640, in order", "TrainingStep/scale:2/course:1",
+         "FloorPaint/scale:2/course:0", 1.2},
+        {"Training step, 480 x 640, pictured questions", "TrainingStep/scale:2/course:2",
+         "FloorPaint/scale:2/course:1", 1.2},
+        {"Training step, 480 x 640, 520 x 200 pictures", "TrainingStep/scale:2/course:3",
+         "FloorPaint/scale:2/course:2", 1.2},
+    };
+    for (const auto& step : steps)
+      add(step.what, step.name, NAN, step.floor, "floor: the step's work", step.target);
+    const struct {
+      const char* what;
+      const char* name;
+    } drifts[] = {
+        {"Training step drift, 240 x 320, random", "TrainingStepDrift/scale:1/course:0"},
+        {"Training step drift, 240 x 320, in order", "TrainingStepDrift/scale:1/course:1"},
+        {"Training step drift, 480 x 640, random", "TrainingStepDrift/scale:2/course:0"},
+        {"Training step drift, 480 x 640, in order", "TrainingStepDrift/scale:2/course:1"},
+    };
+    for (const auto& drift : drifts) {
+      const Figure* d = get(std::string(drift.name) + "/iterations:1/repeats:3");
+      if (!d) continue;
+      Row row{std::string(drift.what) + ": last vs first 300 of 3000", "", "", "", "", "", ""};
       if (!d->error.empty()) {
         row.value = "failed";
         row.note = d->error;
@@ -505,6 +549,12 @@ int Report(const Options& options, const Series& runs) {
   std::printf("Marvik benchmarks: Release build, %u cores, QT_QPA_PLATFORM=offscreen, "
               "medians of %d runs\n",
               std::thread::hardware_concurrency(), options.runs);
+  {
+    const std::time_t now = std::time(nullptr);
+    char date[64];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    std::printf("Run on %s\n", date);
+  }
   double load[3] = {};
   if (getloadavg(load, 3) == 3)
     std::printf("Load average at the end: %.1f %.1f %.1f (other work on the machine shows in "

@@ -12,6 +12,8 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QImageReader>
+#include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -29,7 +31,10 @@
 #include "bank/comments.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "picture_canvas.h"
+#include "demo_pictures.h"
 #include "platform/device_control.h"
+#include "platform/qt/platform_qt.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_draw.h"
@@ -92,6 +97,11 @@ std::u16string Wide(const std::string& s) {
   return std::u16string(buffer.data());
 }
 
+std::string contentDir520;
+
+// The program file lives beside its content; nothing needs to be there.
+void UseContent(const std::string& dir) { Device().modulePath = Wide(dir + "/marvik"); }
+
 void PrepareContent() {
   contentDir = *benchFolder + "/content";
   fs::create_directories(contentDir);
@@ -104,8 +114,26 @@ void PrepareContent() {
       (fs::exists(fs::path(contentDir) / "Pic" / name) ? pictured : plain).push_back({t, q});
     }
   }
-  // The program file lives beside its content; nothing needs to be there.
-  Device().modulePath = Wide(contentDir + "/marvik");
+  // The same questions with every picture 520 x 200, the largest the band
+  // shows: each demonstration picture blown up to that size.
+  const std::string wide = contentDir520 = *benchFolder + "/content520";
+  fs::create_directories(wide + "/Pic");
+  fs::copy(source / "Texts", wide + "/Texts", fs::copy_options::recursive);
+  const PictureKind kinds[] = {PictureKind::SpeedLimit, PictureKind::Crossroads,
+                               PictureKind::TrafficLight, PictureKind::RailwayCrossing,
+                               PictureKind::PedestrianCrossing, PictureKind::Overtaking};
+  int n = 0;
+  for (const Position& p : pictured) {
+    const Canvas small = DrawDemoPicture(kinds[n % std::size(kinds)], n % 3);
+    ++n;
+    ::Canvas large(520, 200, White);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 520; ++x)
+        large.Plot(x, y, small.At(x * small.width() / 520, y * small.height() / 200));
+    large.WriteGif(wide + "/Pic/" + std::to_string(p.ticket) + "-" + std::to_string(p.question) +
+                   ".gif");
+  }
+  UseContent(contentDir);
 }
 
 // ---- Device controls -----------------------------------------------------------------
@@ -329,17 +357,19 @@ void PaintTitleBench(benchmark::State& state) {
 }
 
 // ---- Training step ------------------------------------------------------------------------
-enum Course { RandomAll = 0, InOrderAll = 1, InOrderPictured = 2 };
+enum Course { RandomAll = 0, InOrderAll = 1, InOrderPictured = 2, InOrderPictured520 = 3 };
 
 // GoNext without its pause: advance, load, paint (the 800 ms of a question
 // without a picture is recorded, not slept, and reported).
 void TrainingStepBench(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const Course course = static_cast<Course>(state.range(1));
+  UseContent(course == InOrderPictured520 ? contentDir520 : contentDir);
   MainScreen screen(scale);
+  UseContent(contentDir);
   if (!Ready(state, screen)) return;
   Settings.nSerialB = course == RandomAll ? 0 : 1;
-  if (course == InOrderPictured) {
+  if (course == InOrderPictured || course == InOrderPictured520) {
     std::fill(std::begin(DoneTable), std::end(DoneTable), 1);
     for (const Position& p : pictured) DoneTable[DoneIndex(p.ticket, p.question)] = 0;
   }
@@ -356,9 +386,10 @@ void TrainingStepBench(benchmark::State& state) {
 void TrainingStepDrift(benchmark::State& state) {
   constexpr int Steps = 3000;
   constexpr int Window = 300;
-  MainScreen screen(1);
+  MainScreen screen(static_cast<int>(state.range(0)));
   if (!Ready(state, screen)) return;
-  Settings.nSerialB = 1;
+  Settings.nSerialB = state.range(1) == RandomAll ? 0 : 1;
+  crt::srand(1);
   StartTraining();
   for (int i = 0; i < 800; ++i) GoNext(0);  // every glyph and picture seen once
   TakePauses();
@@ -438,10 +469,11 @@ void AdvanceToLastOpen(benchmark::State& state) {
   ReportPause(state, TakePauses());
 }
 
-// ---- The toolkit's floor for a paint ----------------------------------------------------
-// The same question screen drawn straight with QPainter into an image of the
-// screen's size and shown with one synchronous repaint: what any Qt program
-// pays for this screen, without the device's drawing model.
+// ---- The work of a step ------------------------------------------------------------------
+// What a question screen needs done, drawn straight with Qt into an image of the
+// screen's size and shown with one synchronous repaint: the white fill, the
+// picture decoded from its file and drawn at the screen's scale, and the boxes,
+// each laid out once in the program's text font and drawn from that layout.
 class FloorWidget : public QWidget {
  public:
   QImage image;
@@ -453,45 +485,76 @@ class FloorWidget : public QWidget {
   }
 };
 
+// The text font of the text size setting, as the painter makes it.
+LOGFONTW TextFont() {
+  HFONT font = MakeTextFont(Settings.nText);
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof lf, &lf);
+  DeleteObject(font);
+  return lf;
+}
+
+enum FloorCourse { FloorAll = 0, FloorPictured = 1, FloorPictured520 = 2 };
+
 void FloorPaint(benchmark::State& state) {
   const int s = static_cast<int>(state.range(0));
-  MainScreen screen(1);
+  const FloorCourse course = static_cast<FloorCourse>(state.range(1));
+  const std::string& dir = course == FloorPictured520 ? contentDir520 : contentDir;
+  UseContent(dir);
+  MainScreen screen(s);
+  UseContent(contentDir);
   if (!Ready(state, screen)) return;
   LoadAllQuestions();
+  std::vector<Position> questions;
+  if (course == FloorAll) {
+    for (int t = 1; t <= TicketCount; ++t)
+      for (int q = 1; q <= QuestionsPerTicket; ++q) questions.push_back({t, q});
+  } else {
+    questions = pictured;
+  }
   FloorWidget widget;
   widget.resize(240 * s, 320 * s);
   widget.image = QImage(240 * s, 320 * s, QImage::Format_RGB32);
   widget.show();
-  // As the program has it: laid out in the 16-pixel system font, drawn in the
-  // font of the text size setting (5, the first-run value, times the scale).
-  QFont layoutFont(QStringLiteral("DejaVu Sans"));
-  layoutFont.setPixelSize(14);
-  layoutFont.setBold(true);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(std::max(1, static_cast<int>(5 * s / 1.164 + 0.5)));
+  const LOGFONTW textFont = TextFont();
+  const QFont font = FontOfLogFont(textFont);
+  const int cell = CellHeightOfLogFont(textFont);
   std::size_t i = 0;
   WCHAR wide[TextFieldSize];
   for (auto _ : state) {
-    const Position pos = plain[i++ % plain.size()];
+    const Position pos = questions[i++ % questions.size()];
     const QuestionRecord& record = QuestionBank[pos.ticket][pos.question];
     QPainter p(&widget.image);
     p.fillRect(widget.image.rect(), Qt::white);
-    int top = 2;
+    const bool withPicture = WideCompare(record.picture, u"EMPTY") != 0;
+    if (withPicture) {
+      char path[4 * MAX_PATH + 4];
+      WideToUtf8(record.picture, path, sizeof path);
+      QImageReader reader(QString::fromUtf8(path));
+      const QImage picture = reader.read();
+      p.drawImage(QRect(0, 0, picture.width() * s, picture.height() * s), picture);
+    }
+    int top = withPicture ? 93 * s : 2;
     for (int k = 0; k <= AnswerSlots; ++k) {
       const char* text = k == 0 ? record.text : record.answers[k];
       if (!text[0]) continue;
       Cp1251ToWide(text, wide, TextFieldSize);
-      const QString line = QString::fromUtf16(wide);
-      const QRect bounds(2, top, 236 * s, 320 * s);
-      const int flags = Qt::TextWordWrap | (k == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
-      p.setFont(layoutFont);
-      const QRect used = p.boundingRect(bounds, flags, line);
-      p.setFont(font);
-      const QRect box(0, top - 1, 240 * s, std::max(used.height(), 20 * s) + 3);
+      QTextLayout layout(QString::fromUtf16(wide), font);
+      QTextOption option(k == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      int lines = 0;
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(236 * s);
+        line.setPosition(QPointF(0, lines++ * cell));
+      }
+      layout.endLayout();
+      const QRect box(0, top - 1, 240 * s, std::max(lines * cell, 20 * s) + 3);
       p.fillRect(box, k == 0 ? QColor(255, 255, 0) : QColor(0, 255, 255));
       p.setPen(Qt::black);
       p.drawRect(box.adjusted(0, 0, -1, -1));
-      p.drawText(bounds, flags, line);
+      layout.draw(&p, QPointF(2, top));
       top = box.bottom() + 3;
     }
     p.end();
@@ -515,13 +578,19 @@ void Register() {
   RegisterBenchmark("PaintTitle", PaintTitleBench)
       ->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("FloorPaint", FloorPaint)
-      ->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+      ->ArgNames({"scale", "course"})
+      ->Args({1, FloorAll})->Args({1, FloorPictured})
+      ->Args({2, FloorAll})->Args({2, FloorPictured})->Args({2, FloorPictured520})
+      ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStep", TrainingStepBench)
       ->ArgNames({"scale", "course"})
       ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({1, InOrderPictured})
       ->Args({2, RandomAll})->Args({2, InOrderAll})->Args({2, InOrderPictured})
+      ->Args({2, InOrderPictured520})
       ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStepDrift", TrainingStepDrift)
+      ->ArgNames({"scale", "course"})
+      ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({2, RandomAll})->Args({2, InOrderAll})
       ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
   RegisterBenchmark("BuildExamSheet", BuildExamSheetBench)
       ->ArgName("nearly_full")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -954,6 +954,40 @@ class PaintCounter : public QObject {
   std::vector<QRect> rects;
 };
 
+TEST_F(PlatformTest, AWholeScreenCopiedFromABitmapStaysApartFromIt) {
+  HDC dc = GetDC(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  ASSERT_GT(w, 40);
+  ASSERT_GT(h, 40);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  Fill(memory, 0, 0, w, h, Red);
+  BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(dc, 5, 5), Red);
+  EXPECT_EQ(Widget()->grab().toImage().pixel(5, 5), qRgb(255, 0, 0));
+  Fill(memory, 0, 0, 10, 10, Blue);  // the bitmap drawn on after the copy
+  EXPECT_EQ(GetPixel(dc, 5, 5), Red);
+  Fill(dc, 20, 20, 30, 30, Green);  // the screen drawn on
+  EXPECT_EQ(GetPixel(memory, 25, 25), Red);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  // The next bitmap of that size is white, and the screen stays as it was.
+  HBITMAP next = CreateCompatibleBitmap(dc, w, h);
+  old = SelectObject(memory, next);
+  EXPECT_EQ(GetPixel(memory, 25, 25), White);
+  EXPECT_EQ(GetPixel(memory, 5, 5), White);
+  EXPECT_EQ(GetPixel(dc, 25, 25), Green);
+  EXPECT_EQ(GetPixel(dc, 5, 5), Red);
+  EXPECT_EQ(Widget()->grab().toImage().pixel(25, 25), qRgb(0, 255, 0));
+  SelectObject(memory, old);
+  DeleteObject(next);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+}
+
 TEST_F(PlatformTest, WindowDcDrawingIsOnTheScreenAtOnce) {
   ASSERT_TRUE(Widget()->isVisible());
   PaintCounter counter;

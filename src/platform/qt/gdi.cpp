@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -68,15 +69,18 @@ QImage WhiteImage(int width, int height) {
   return image;
 }
 
+// Only memory no one else shares is kept (a picture's or the screen's may be).
+void KeepBitmapMemory(QImage image) {
+  if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_RGB32) return;
+  std::vector<QImage>& kept = KeptBitmapMemory();
+  if (kept.size() >= KeptBitmapMemories) kept.erase(kept.begin());
+  kept.push_back(std::move(image));
+}
+
 void FreeObject(GdiObject* object) {
   Objects().erase(object);
-  // Only memory no one else shares is kept (a picture's pixels may be).
-  if (object->kind == GdiObject::Kind::Bitmap && !object->stock && !object->image.isNull() &&
-      object->image.isDetached() && object->image.format() == QImage::Format_RGB32) {
-    std::vector<QImage>& kept = KeptBitmapMemory();
-    if (kept.size() >= KeptBitmapMemories) kept.erase(kept.begin());
-    kept.push_back(std::move(object->image));
-  }
+  if (object->kind == GdiObject::Kind::Bitmap && !object->stock)
+    KeepBitmapMemory(std::move(object->image));
   delete object;
 }
 
@@ -561,9 +565,18 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
   const QRect part = ClipToImage(*from.image, sx, sy, width, height);
   if (part.isEmpty()) return TRUE;
   const QPoint at(Near(std::int64_t{x} + part.x() - sx), Near(std::int64_t{y} + part.y() - sy));
+  const bool sameImage = from.image == to.image;
+  // A whole screen from a bitmap of its size, as each paint ends: the screen
+  // takes the bitmap's pixels as they are (shared until either is drawn on
+  // again), and its own memory goes to the next bitmap.
+  if (to.present && !sameImage && at == QPoint(0, 0) && part == to.image->rect() &&
+      from.image->size() == to.image->size() && from.image->format() == to.image->format()) {
+    KeepBitmapMemory(std::exchange(*to.image, *from.image));
+    to.Show(part);
+    return TRUE;
+  }
   // A copy within one image goes through a copy of its pixels; between two
   // images straight across.
-  const bool sameImage = from.image == to.image;
   const QImage pixels = sameImage ? from.image->copy(part) : QImage();
   QPainter p(to.image);
   p.setCompositionMode(QPainter::CompositionMode_Source);

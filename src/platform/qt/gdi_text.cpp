@@ -147,24 +147,18 @@ struct Run {
 // word do not count.
 std::vector<Word> SplitWords(const QString& line, PieceWidths& widths) {
   std::vector<Word> words;
-  QString blanks;
-  QString text;
-  for (const QChar c : line) {
-    if (c == u' ') {
-      if (!text.isEmpty()) {
-        words.push_back({blanks, text});
-        blanks.clear();
-        text.clear();
-      }
-      blanks += c;
-    } else {
-      text += c;
-    }
-  }
-  if (!text.isEmpty()) words.push_back({blanks, text});
-  for (Word& w : words) {
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype blanksFrom = i;
+    while (i < n && line[i] == u' ') ++i;
+    const qsizetype textFrom = i;
+    while (i < n && line[i] != u' ') ++i;
+    if (i == textFrom) break;
+    Word w{line.mid(blanksFrom, textFrom - blanksFrom), line.mid(textFrom, i - textFrom)};
     w.blanksWidth = widths.Of(w.blanks);
     w.textWidth = widths.Of(w.text);
+    words.push_back(std::move(w));
   }
   return words;
 }
