@@ -4,7 +4,7 @@
 set -euo pipefail
 # libqt6gui6 carries Qt's JPEG and GIF readers, which marvik-import needs.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
-          libgtest-dev libgmock-dev libgif-dev fonts-dejavu-core
+          libgtest-dev libgmock-dev libgif-dev libfontconfig-dev fonts-dejavu-core
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
           dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
           "$@")

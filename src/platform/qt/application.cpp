@@ -171,6 +171,7 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "marvik";
     static char* argv[] = {name, nullptr};
+    UseOnlyTheDeviceFonts();
     ownedApplication = new QApplication(argc, argv);
     // Desktops match the window to its desktop entry by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(MARVIK_APP_ID));

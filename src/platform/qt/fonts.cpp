@@ -3,6 +3,8 @@
 // text, twice that on a 480 x 640 device. Debian's fonts-wine ships faces with
 // Tahoma's metrics; they are loaded from their files and asked for with their
 // foundry, so no other installed face (another "Tahoma" among them) can stand in.
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <algorithm>
 #include <cmath>
@@ -42,7 +44,22 @@ const QString& FaceFamily() {
   return family;
 }
 
+// The faces the dialogs are drawn in, also loaded by their files.
+constexpr const char* DialogFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
 }  // namespace
+
+// Every face the program draws in is loaded by its file, so fontconfig need not
+// read the system's configuration and the caches of every installed font before
+// the first frame. The configuration stays current for the whole run.
+void UseOnlyTheDeviceFonts() {
+  FcConfig* config = FcConfigCreate();
+  if (!config) return;
+  for (const char* file : DialogFaceFiles)
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
+  FcConfigSetCurrent(config);
+}
 
 int DeviceScreenScale() {
   const MainWindowWidget* main = MainWidgetOf(CurrentMainWindow());

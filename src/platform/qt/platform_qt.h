@@ -99,6 +99,9 @@ void KillTimersOf(HWND window);
 // (a 480 x 640 device), else 1.
 inline int ScreenScaleOfWidth(int width) { return width >= 480 ? 2 : 1; }
 int DeviceScreenScale();
+// Before the toolkit starts: fontconfig knows the device's faces alone, read
+// from their files, instead of scanning every installed font.
+void UseOnlyTheDeviceFonts();
 // The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), its
 // line spacing, equal to the cell height, and the baseline's place in the cell.
 QFont FontOfLogFont(const LOGFONTW& font);
