@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int Tickets = 40;
-constexpr int Questions = 20;
 constexpr int GroupRows = 5;  // a line between every five tickets
 
 // The cell the direction keys have marked; ticket 0 while none is.
@@ -47,11 +45,11 @@ void DrawGrid(HDC dc, const RECT& client) {
 
   Fill(dc, open, 0, 0, client.right, client.bottom);
   Fill(dc, cellLine, 0, 0, grid.Right(), grid.Bottom());
-  for (int t = 1; t <= Tickets; ++t)
-    for (int q = 1; q <= Questions; ++q)
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
       Fill(dc, IsDone(t, q) ? done : open, grid.Left(q), grid.Top(t),
            grid.Left(q) + grid.CellWidth(), grid.Top(t) + grid.CellHeight());
-  for (int row = 0; row <= Tickets; row += GroupRows) {
+  for (int row = 0; row <= TicketCount; row += GroupRows) {
     const int y = row * grid.pitchY;
     Fill(dc, groupLine, 0, y, grid.Right(), y + grid.line);
   }
@@ -80,8 +78,8 @@ bool CellAt(HWND grid, int x, int y, GridMark* cell) {
   GetClientRect(grid, &client);
   const GridLayout layout = GridLayout::ForSize(client.right, client.bottom);
   if (x < 0 || y < 0 || x >= layout.Right() || y >= layout.Bottom()) return false;
-  cell->question = std::clamp(x / layout.pitchX + 1, 1, Questions);
-  cell->ticket = std::clamp(y / layout.pitchY + 1, 1, Tickets);
+  cell->question = std::clamp(x / layout.pitchX + 1, 1, QuestionsPerTicket);
+  cell->ticket = std::clamp(y / layout.pitchY + 1, 1, TicketCount);
   return true;
 }
 
@@ -113,8 +111,8 @@ void MoveMark(UINT key) {
   }
   for (const MarkStep& step : MarkSteps) {
     if (step.key != key) continue;
-    Mark.ticket = std::clamp(Mark.ticket + step.tickets, 1, Tickets);
-    Mark.question = std::clamp(Mark.question + step.questions, 1, Questions);
+    Mark.ticket = std::clamp(Mark.ticket + step.tickets, 1, TicketCount);
+    Mark.question = std::clamp(Mark.question + step.questions, 1, QuestionsPerTicket);
   }
 }
 
@@ -135,7 +133,7 @@ std::u16string MistakesLine() {
 // done table, which an exam's draw relies on, so they wait until it ends.
 void ShowFigures(HWND dialog) {
   WCHAR learned[40];
-  FormatWide(learned, 40, "Выучено %d из 800", CountDoneQuestions());
+  FormatWide(learned, 40, "Выучено %d из %d", CountDoneQuestions(), QuestionCount);
   SetDlgItemTextW(dialog, IDC_PROGRESS_LEARNED, learned);
   SetDlgItemTextW(dialog, IDC_PROGRESS_MISTAKES, MistakesLine().c_str());
   const bool inExam = StudyState.Mode == Exam;
@@ -157,10 +155,10 @@ void StartOver(HWND dialog) {
 GridLayout GridLayout::ForSize(int width, int height) {
   GridLayout grid{1, 1, 1};
   // Lines a fifth of a row high: one pixel on the small screen, two on the doubled one.
-  const int rowGuess = std::max(2, (height - 1) / Tickets);
+  const int rowGuess = std::max(2, (height - 1) / TicketCount);
   grid.line = std::max(1, rowGuess / 5);
-  grid.pitchX = std::max(grid.line + 1, (width - grid.line) / Questions);
-  grid.pitchY = std::max(grid.line + 1, (height - grid.line) / Tickets);
+  grid.pitchX = std::max(grid.line + 1, (width - grid.line) / QuestionsPerTicket);
+  grid.pitchY = std::max(grid.line + 1, (height - grid.line) / TicketCount);
   return grid;
 }
 

@@ -2,6 +2,7 @@
 // last exam's mistakes sent back into training.
 #pragma once
 
+#include "bank/question_bank.h"
 #include "platform/win.h"
 #include "res/dialog_ids.h"
 
@@ -30,6 +31,6 @@ struct GridLayout {
   int Top(int ticket) const { return (ticket - 1) * pitchY + line; }
   int CellWidth() const { return pitchX - line; }
   int CellHeight() const { return pitchY - line; }
-  int Right() const { return 20 * pitchX + line; }
-  int Bottom() const { return 40 * pitchY + line; }
+  int Right() const { return QuestionsPerTicket * pitchX + line; }
+  int Bottom() const { return TicketCount * pitchY + line; }
 };

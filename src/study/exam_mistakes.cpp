@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "bank/question_bank.h"
 #include "study/done_table.h"
 
 ExamMistakesRecord ExamMistakes = {};
@@ -14,7 +15,7 @@ constexpr int RecordSize = 2;
 constexpr int LargestFile = ExamLength * RecordSize;
 
 bool ValidMistake(int ticket, int question) {
-  return ticket >= 1 && ticket <= 40 && question >= 1 && question <= 20;
+  return ticket >= 1 && ticket <= TicketCount && question >= 1 && question <= QuestionsPerTicket;
 }
 
 // Writes the list. A folder in the file's place (an empty one: nothing of the
