@@ -439,7 +439,9 @@ TEST_P(PictureSizes, DrawnWholeAndScaled) {
   if (c.width * s < 240 * s) {
     EXPECT_EQ(Px(w, 0), White);
   }
-  if (c.height * s < 93 * s - 1) EXPECT_EQ(Px(0, h), White);
+  if (c.height * s < 93 * s - 1) {
+    EXPECT_EQ(Px(0, h), White);
+  }
   EXPECT_EQ(Px(0, 93 * s - 1), Black);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }

@@ -1513,7 +1513,7 @@ TEST_F(MenuBarTest, PopUpsStayInsideTheDeviceScreen) {
   for (int s : {1, 2}) {
     UseScreen(window, s);
     const QRect screen(Widget()->mapToGlobal(QPoint(0, 0)), Widget()->size());
-    for (const QString label : {QStringLiteral("Действия"), QStringLiteral("Опции")}) {
+    for (const QString& label : {QStringLiteral("Действия"), QStringLiteral("Опции")}) {
       SCOPED_TRACE(label.toStdString() + " at scale " + std::to_string(s));
       QToolButton* button = Button(label);
       QRect shownAt;
@@ -1797,7 +1797,9 @@ TEST_F(RegistryTest, AnOptionFileTooLargeOrNotAFileReadsEmptyAndIsKeptAside) {
     std::filesystem::remove_all(ini, ec);
     const auto kind = c.kind;
     if (kind == ContentFolder::NotAFile::Folder) std::filesystem::create_directory(ini);
-    if (kind == ContentFolder::NotAFile::Fifo) ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+    if (kind == ContentFolder::NotAFile::Fifo) {
+      ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+    }
     if (kind == ContentFolder::NotAFile::DeviceLink) std::filesystem::create_symlink("/dev/zero", ini);
     EXPECT_EQ(read(), 0);
     const std::string kept = ini + "." + std::to_string(n++) + ".bad";

@@ -17,9 +17,9 @@ std::string DefaultFolder() {
   const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
   char path[4 * MAX_PATH];
   if (length == 0 || length >= MAX_PATH || WideToUtf8(module, path, sizeof path) < 0) return ".";
-  std::string dir = path;
-  dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
-  if (dir.empty()) dir = "/";
+  const std::string program = path;
+  const std::size_t slash = program.rfind('/');
+  const std::string dir = slash == std::string::npos || slash == 0 ? "/" : program.substr(0, slash);
   return FindDataFolders(dir, CurrentXdgVariables(), ProgramDirSize).content;
 }
 
