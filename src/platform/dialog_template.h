@@ -29,8 +29,8 @@ struct DialogTemplateHeader {
   std::u16string caption;
   WORD pointSize = 0;  // with DS_SETFONT only
   std::u16string face;
-  std::size_t next =
-      0;  // offset from the template's start where the first entry's alignment starts
+  // Offset from the template's start where the first entry's alignment starts.
+  std::size_t next = 0;
 };
 
 // One control entry: fixed part, class and title fields, creation data.
