@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t TextLimit = 299;     // a question or an answer, in CP1251 bytes
-constexpr std::size_t CommentLimit = 799;  // an explanation
+#include "bank/question_bank.h"
+
+// CP1251 bytes a field holds, its terminating NUL left out.
+constexpr std::size_t TextLimit = TextFieldSize - 1;        // a question or an answer
+constexpr std::size_t CommentLimit = CommentFieldSize - 1;  // an explanation
 constexpr char Ellipsis = '\x85';          // "…" in CP1251
 
 struct FittedText {
