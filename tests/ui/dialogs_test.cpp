@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -30,6 +31,7 @@
 #include "dialogs/settings_dialog.h"
 #include "platform/device_control.h"
 #include "platform/dialog_template.h"
+#include "platform/qt/dialog_caption.h"
 #include "platform/qt/window_object.h"
 #include "res/dialog_ids.h"
 #include "res/resources.h"
@@ -654,6 +656,33 @@ TEST_F(DialogTest, TemplateTextsFitTheirControls) {
                                                   flags | Qt::AlignLeft | Qt::AlignTop, text);
           EXPECT_LE(needed.width(), room.width() + 1.0) << child->id << " " << text.toStdString();
           EXPECT_LE(needed.height(), room.height() + 1.0) << child->id << " " << text.toStdString();
+        }
+        Leave(dialog);
+      });
+    }
+  }
+}
+
+// The templates' "MS Shell Dlg" and "System" are the handheld's one face: every
+// control and the caption are drawn from the files the platform loads, not from
+// whatever installed font answers to a name.
+TEST_F(DialogTest, ControlsAndCaptionAreInTheLoadedFace) {
+  const QRawFont regular(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"), 10);
+  const QRawFont bold(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"), 10);
+  ASSERT_TRUE(regular.isValid());
+  ASSERT_TRUE(bold.isValid());
+  const QRawFont caption = QRawFont::fromFont(DialogFont(13, true));
+  EXPECT_EQ(caption.fontTable("head"), bold.fontTable("head"));
+  for (int s : {1, 2}) {
+    SizeOwner(240 * s, 320 * s);
+    for (UINT templateId : {AboutDialogId, SettingsDialogId, CommentDialogId, GotoDialogId}) {
+      SCOPED_TRACE(testing::Message() << templateId << " at scale " << s);
+      OpenDialog(templateId, PlainProc, [s, &regular](HWND dialog) {
+        for (HWND child : dialog->children) {
+          SCOPED_TRACE(child->id);
+          const QFont font = child->widget->font();
+          EXPECT_EQ(font.pixelSize(), 10 * s);  // 8 points
+          EXPECT_EQ(QRawFont::fromFont(font).fontTable("head"), regular.fontTable("head"));
         }
         Leave(dialog);
       });

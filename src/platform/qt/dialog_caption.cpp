@@ -4,15 +4,12 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/qt/platform_qt.h"
+
 int StripHeightFor(int scale) { return 22 * scale; }
 
-QFont DialogFont(int pixels, bool bold) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setHintingPreference(QFont::PreferVerticalHinting);
-  return font;
-}
+// The templates' faces, "MS Shell Dlg" and "System", are the device's one face.
+QFont DialogFont(int pixels, bool bold) { return DeviceFace(pixels, bold ? 700 : FW_NORMAL); }
 
 CaptionStrip::CaptionStrip(QWidget* parent) : QWidget(parent) {
   ok_ = new QPushButton(QStringLiteral("OK"), this);

@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr double DialogPixelsPerPoint = 9.0 / 8.0;
+// The loaded regular face is a little wider than the handheld's: at 10 pixels
+// for 8 points every template text keeps its rectangle whole, at 11 (8 points on
+// the 96-dpi screen) three labels of the settings dialog wrap and lose a line.
+constexpr double DialogPixelsPerPoint = 10.0 / 8.0;
 
 }  // namespace
 
@@ -197,8 +200,7 @@ int DialogWidget::ScaleOfOwner() const {
   return width >= 480 ? 2 : 1;
 }
 
-// DejaVu Sans is wider than the handheld's dialog font: at 9 pixels for 8
-// points every text of the templates fits its rectangle, at 10 or 11 some are cut.
+// The template's face names ("MS Shell Dlg", "System") are the device's one face.
 void DialogWidget::ApplyFonts() {
   setFont(DialogFont(static_cast<int>(std::lround(fontPoints_ * DialogPixelsPerPoint)) * scale_,
                      false));

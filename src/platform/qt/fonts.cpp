@@ -96,14 +96,19 @@ int AscentOfLogFont(const LOGFONTW& font) {
 // the description carries.
 QFont FontOfLogFont(const LOGFONTW& font) {
   const int cell = CellHeightOfLogFont(font);
-  const int pixels = std::max(1, static_cast<int>(std::lround(cell / CellPerEm)));
-  QFont f(FaceFamily());
-  f.setPixelSize(pixels);
+  const int pixels = static_cast<int>(std::lround(cell / CellPerEm));
   const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::clamp<int>(font.lfWeight, 100, 900);
-  f.setWeight(static_cast<QFont::Weight>(weight));
+  QFont f = DeviceFace(pixels, weight);
   f.setItalic(font.lfItalic != 0);
   f.setUnderline(font.lfUnderline != 0);
   f.setStrikeOut(font.lfStrikeOut != 0);
+  return f;
+}
+
+QFont DeviceFace(int pixels, int weight) {
+  QFont f(FaceFamily());
+  f.setPixelSize(std::clamp(pixels, 1, LargestCell));
+  f.setWeight(static_cast<QFont::Weight>(weight));
   // The same rendering whatever the desktop's font settings are. Hinted only
   // vertically: crisp lines, and advances that grow in proportion, so the
   // doubled screen's text is twice as wide.

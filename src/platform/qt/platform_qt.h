@@ -113,6 +113,9 @@ LOGFONTW SystemLogFont();
 LOGFONTW SystemLogFontAt(int scale);
 // The same as a Qt font: the soft-key bar, pop-up menus and message boxes.
 QFont SystemFontAt(int scale);
+// The device's one face, from its loaded file, at an em of pixels and a weight
+// (400 regular, 700 bold).
+QFont DeviceFace(int pixels, int weight);
 // Gives the soft-key bar the size of a screen scale (26 pixels high at 1).
 void ScaleSoftKeyBar(QWidget* bar, int scale);
 // The pixels of a bitmap or icon object; a null image for anything else.
