@@ -44,8 +44,9 @@ const QString& FaceFamily() {
   return family;
 }
 
-// The faces the dialogs are drawn in, also loaded by their files.
-constexpr const char* DialogFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+// The toolkit's own face, for whatever is not drawn in the device's, also
+// loaded by its files.
+constexpr const char* ToolkitFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 
 }  // namespace
@@ -56,7 +57,7 @@ constexpr const char* DialogFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/Dej
 void UseOnlyTheDeviceFonts() {
   FcConfig* config = FcConfigCreate();
   if (!config) return;
-  for (const char* file : DialogFaceFiles)
+  for (const char* file : ToolkitFaceFiles)
     FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
   FcConfigSetCurrent(config);
 }
