@@ -54,10 +54,7 @@ struct FileLines {
 
 class LineScanner {
  public:
-  LineScanner(FileLines& out, std::size_t lastRead) : out_(out), lastRead_(lastRead) {
-    for (int b = 0; b < 256; ++b)
-      if (IsUndefinedCp1251(static_cast<unsigned char>(b))) undefined_.push_back(b);
-  }
+  LineScanner(FileLines& out, std::size_t lastRead) : out_(out), lastRead_(lastRead) {}
 
   void Feed(const char* p, std::size_t n) {
     while (n > 0) {
@@ -94,8 +91,8 @@ class LineScanner {
         else line_.loneCr = Find(p, n - 1, '\r');
       }
       if (line_.nul == std::string::npos) line_.nul = Find(p, n, 0);
-      for (int b : undefined_)
-        if (line_.undefined == std::string::npos) line_.undefined = Find(p, n, b);
+      if (line_.undefined == std::string::npos)
+        line_.undefined = Find(p, n, UndefinedCp1251Byte);
     }
     pendingCr_ = p[n - 1] == '\r';
     line_.length += n;
@@ -125,7 +122,6 @@ class LineScanner {
 
   FileLines& out_;
   std::size_t lastRead_;
-  std::vector<int> undefined_;
   RawLine line_;
   bool pendingCr_ = false;
 };
