@@ -196,6 +196,16 @@ TEST_F(StudyTest, DoneTableAnyNonzeroByteReadsDoneAndIsSavedAsOne) {
 
 // ---- Done table: saving -------------------------------------------------------------
 
+// What a save left beside result.dat: its temporary files ("result.dat.<x>").
+std::vector<std::string> TemporaryFilesLeft(const ContentFolder& content) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(content.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("result.dat.", 0) == 0) left.push_back(name);
+  }
+  return left;
+}
+
 TEST_F(StudyTest, DoneTableSavesExactly800FlagBytesTicketOneFirst) {
   ContentFolder content;
   content.Write("result.dat", std::string(1000, '\x01'));  // an older, longer file
@@ -212,7 +222,7 @@ TEST_F(StudyTest, DoneTableSavesExactly800FlagBytesTicketOneFirst) {
   EXPECT_EQ(bytes[20], '\x01');   // 2-1
   EXPECT_EQ(bytes[799], '\x01');  // 40-20
   EXPECT_TRUE(Device().messageBoxes.empty());
-  EXPECT_FALSE(content.Exists("result.dat.new"));
+  EXPECT_EQ(TemporaryFilesLeft(content), std::vector<std::string>{});
 }
 
 TEST_F(StudyTest, DoneTableSaveAndLoadGiveBackTheSameFlags) {
@@ -252,16 +262,6 @@ struct SaveFailureCase {
   std::filesystem::file_type oldFile;  // what stays at result.dat
   const char* told;                    // the end of how the failure is told
 };
-
-// What a save left beside result.dat: its temporary files ("result.dat.<x>").
-std::vector<std::string> TemporaryFilesLeft(const ContentFolder& content) {
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(content.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("result.dat.", 0) == 0) left.push_back(name);
-  }
-  return left;
-}
 
 const std::string OldBytes = [] {
   std::string b(800, '\0');
