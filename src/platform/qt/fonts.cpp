@@ -47,7 +47,7 @@ const QString& FaceFamily() {
 // The toolkit's own face, for whatever is not drawn in the device's, also
 // loaded by its files.
 constexpr const char* ToolkitFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+                                            "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 
 }  // namespace
 
