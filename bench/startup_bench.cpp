@@ -196,8 +196,6 @@ Run MeasureProgram(Workspace& space, bool returning) {
   const std::string result = dir + "/result.dat";
   std::error_code ignored;
   if (!returning) fs::remove(result, ignored);
-  struct stat before {};
-  const bool existed = ::stat(result.c_str(), &before) == 0;
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0 ||
       inotify_add_watch(watch, (dir + "/Texts/comments.txt").c_str(), IN_CLOSE_NOWRITE) < 0) {
@@ -207,13 +205,12 @@ Run MeasureProgram(Workspace& space, bool returning) {
   }
   Run run = Measure(dir + "/marvik", space.Environment(returning), -1, watch, -1);
   ::close(watch);
-  // A normal shutdown stores the done table, as a new file put in place: the
-  // close request was honoured.
+  // A normal shutdown leaves a whole done table: on a first start (none before
+  // the run) a new file, for a returning user who changed nothing the file as it was.
   struct stat after {};
-  if (run.ok && (::stat(result.c_str(), &after) != 0 || after.st_size != 800 ||
-                 (existed && after.st_ino == before.st_ino))) {
+  if (run.ok && (::stat(result.c_str(), &after) != 0 || after.st_size != 800)) {
     run.ok = false;
-    run.problem = "result.dat not written at exit";
+    run.problem = "result.dat not whole at exit";
   }
   return run;
 }
