@@ -59,7 +59,7 @@ void ShowComment(const char* text);
 //   random source        Random                                      device.cpp
 //   registry             RegistryRootLocalMachine, RegOpenKeyExW,    registry.cpp
 //                        RegCreateKeyExW, RegQueryValueExW,
-//                        RegSetValueExW, RegCloseKey,
+//                        RegSetValueExW, RegFlushKey, RegCloseKey,
 //                        OptionFileSetAside
 //   test control         Device, SeedRandom (device_control.h)       device.cpp
 //
