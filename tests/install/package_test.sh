@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package of a build folder: cpack -G DEB, then its file list
 # (dpkg-deb -c) holds the program, the checker, the importer, the content, the desktop entry,
-# the icons and the metadata, all under /usr.
+# the icons and the metadata, all under /usr, and it depends on Qt and the font packages.
 #   package_test.sh BUILD_DIR OUT_DIR APP_ID
 set -eu
 build=$1 out=$2 id=$3
@@ -29,4 +29,9 @@ if printf '%s\n' "$list" | grep -v '^\./usr/' | grep -qv '^\./$'; then
 fi
 dpkg-deb -f "$1" Depends | grep -q 'libqt6widgets6' ||
   { echo "library dependencies not found: $(dpkg-deb -f "$1" Depends)"; status=1; }
+# The fonts are loaded by their files, which no library dependency brings.
+for font in fonts-wine fonts-dejavu-core; do
+  dpkg-deb -f "$1" Depends | grep -qw "$font" ||
+    { echo "font package $font not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
+done
 exit $status
