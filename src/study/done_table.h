@@ -4,14 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bank/question_bank.h"
 #include "platform/win.h"
 
-constexpr int QuestionCount = 800;
+constexpr int QuestionCount = TicketCount * QuestionsPerTicket;
+static_assert(QuestionCount == 800);  // result.dat holds one byte a question
 
 // Flags 1..800 (index 0 unused): 0 open, 1 done.
 extern std::uint8_t DoneTable[QuestionCount + 1];
 
-inline int DoneIndex(int ticket, int question) { return (ticket - 1) * 20 + question; }
+inline int DoneIndex(int ticket, int question) {
+  return (ticket - 1) * QuestionsPerTicket + question;
+}
 
 void LoadDoneTable();
 // Resets the study state first, then writes result.dat (800 bytes).
