@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -869,6 +870,24 @@ TEST_F(ChildProgram, SecondCopyEndsWithZeroAndTouchesNothing) {
   EXPECT_EQ(WaitForExit(first), 0);
   EXPECT_EQ(folder.Read("result.dat"), done);
   EXPECT_EQ(StoredNames(registry), AllStoredNames());
+}
+
+// The single-instance socket is plain POSIX: no network library (and what it
+// pulls in) is loaded into the running program.
+TEST_F(ChildProgram, TheRunningProgramLoadsNoNetworkLibrary) {
+  const pid_t pid = Start();
+  ASSERT_TRUE(WaitUntilRunning());
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  ASSERT_TRUE(maps.is_open());
+  std::string line;
+  int lines = 0;
+  while (std::getline(maps, line)) {
+    ++lines;
+    EXPECT_EQ(line.find("libQt6Network"), std::string::npos) << line;
+  }
+  EXPECT_GT(lines, 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid), 0);
 }
 
 // Two copies started at the same instant, fifty times, each pair meeting in a

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QLocalServer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -2044,10 +2043,19 @@ TEST_F(PlatformTest, TheSocketIsTheUsersAloneWhateverTheUmask) {
 // What once was the rendezvous, a shared name in the temporary folder, keeps
 // no start from running, whoever listens there.
 TEST_F(PlatformTest, AListenerAtTheSharedTemporaryNameIsNoRunningCopy) {
-  QLocalServer planted;
-  ASSERT_TRUE(planted.listen(QDir::tempPath() + QStringLiteral("/marvik-PlatformTestShared-%1")
-                                                    .arg(static_cast<qulonglong>(::getuid()))));
+  const QByteArray path = QFile::encodeName(
+      QDir::tempPath() +
+      QStringLiteral("/marvik-PlatformTestShared-%1").arg(static_cast<qulonglong>(::getuid())));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  const int planted = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(::bind(planted, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(planted, 4), 0);
   EXPECT_EQ(RunHelper({"find-copy", "PlatformTestShared", "Marvik"}), 1);
+  ::close(planted);
+  ::unlink(path.constData());
 }
 
 // A peer at the rendezvous that answers but is another user is no running copy.

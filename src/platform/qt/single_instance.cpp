@@ -6,6 +6,7 @@
 // study). A copy counts as running only when the peer on that socket is this
 // user and answers; asking it to come to the front is one line over the socket.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,13 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "platform/qt/main_window_widget.h"
@@ -32,6 +33,9 @@ namespace {
 
 constexpr int AnswerWaitMs = 2000;    // a running copy may be in a paint's pause
 constexpr int ElectionWaitMs = 5000;  // the winner of a simultaneous start is still starting
+constexpr int MaxRequestLine = 64;    // a longer line is no request of ours
+constexpr std::size_t MaxPeers = 16;  // beyond that the oldest connection goes
+constexpr int AcceptsPerWake = 16;    // the event loop keeps running under a flood
 const QByteArray FrontRequest = "front\n";
 const QByteArray PingRequest = "ping\n";
 const QByteArray Answer = "ok\n";
@@ -39,17 +43,6 @@ const QByteArray Answer = "ok\n";
 WindowObject RunningCopy;  // stands for the main window of the other process
 QString runningCopyName;   // where FindWindowW found it
 int frontRequests = 0;
-
-struct Rendezvous {
-  int lockFd = -1;
-  QPointer<QLocalServer> server;
-};
-
-// The names this process holds, with their locks.
-std::map<QString, Rendezvous>& Held() {
-  static auto* held = new std::map<QString, Rendezvous>;
-  return *held;
-}
 
 // A folder that is this user's alone: not a link, owned by the user, closed to
 // everyone else.
@@ -59,63 +52,208 @@ bool IsPrivateFolder(const QByteArray& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
-bool PeerIsThisUser(qintptr fd) {
+bool PeerIsThisUser(int fd) {
   struct ucred peer {};
   socklen_t size = sizeof peer;
-  if (fd < 0 || ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
-    return false;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
   return peer.uid == ::getuid();
+}
+
+// The socket address of name, or false when the path does not fit.
+bool AddressOf(const QString& name, sockaddr_un& address) {
+  const QByteArray path = QFile::encodeName(name);
+  address = sockaddr_un{};
+  if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+    return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  return true;
+}
+
+int MsLeft(const QElapsedTimer& clock, int waitMs) {
+  return static_cast<int>(std::max<qint64>(0, waitMs - clock.elapsed()));
+}
+
+// All of data, without SIGPIPE when the peer has gone.
+bool SendAll(int fd, const QByteArray& data, const QElapsedTimer& clock, int waitMs) {
+  qsizetype sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::send(fd, data.constData() + sent, static_cast<std::size_t>(data.size() - sent),
+                             MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      const int left = MsLeft(clock, waitMs);
+      if (left == 0 || (::poll(&p, 1, left) < 0 && errno != EINTR)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The request, and its answer within waitMs, from the copy listening on name.
 bool Ask(const QString& name, const QByteArray& request, int waitMs) {
-  if (name.isEmpty()) return false;
+  sockaddr_un address{};
+  if (!AddressOf(name, address)) return false;
   QElapsedTimer clock;
   clock.start();
-  QLocalSocket socket;
-  socket.connectToServer(name);
-  if (!socket.waitForConnected(waitMs)) return false;
-  bool answered = false;
-  if (PeerIsThisUser(socket.socketDescriptor())) {
-    socket.write(request);
-    socket.flush();
-    while (!socket.canReadLine() && clock.elapsed() < waitMs &&
-           socket.state() == QLocalSocket::ConnectedState)
-      socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, waitMs - clock.elapsed())));
-    answered = socket.canReadLine() && socket.readLine() == Answer;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A full backlog is a copy busy starting: try again until the time is up.
+  bool connected = false;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      connected = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || MsLeft(clock, waitMs) == 0) break;
+    ::poll(nullptr, 0, std::min(5, MsLeft(clock, waitMs)));
   }
-  socket.abort();
+  bool answered = false;
+  if (connected && PeerIsThisUser(fd) && SendAll(fd, request, clock, waitMs)) {
+    char line[16];
+    std::size_t have = 0;
+    while (have < sizeof line && !std::memchr(line, '\n', have)) {
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, MsLeft(clock, waitMs));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      const ssize_t n = ::read(fd, line + have, sizeof line - have);
+      if (n > 0) {
+        have += static_cast<std::size_t>(n);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        break;  // the peer has gone
+      }
+    }
+    const void* end = std::memchr(line, '\n', have);
+    answered = end && QByteArray(line, static_cast<const char*>(end) - line + 1) == Answer;
+  }
+  ::close(fd);
   return answered;
 }
 
-void Serve(QLocalServer* server, const std::u16string& className) {
-  QObject::connect(server, &QLocalServer::newConnection, server, [server, className] {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      if (!PeerIsThisUser(socket->socketDescriptor())) {
-        socket->abort();
-        socket->deleteLater();
+// A connection of this user's: request lines, each answered in turn.
+class Peer : public QSocketNotifier {
+ public:
+  Peer(int fd, const std::u16string& className, QObject* parent)
+      : QSocketNotifier(fd, QSocketNotifier::Read, parent), fd_(fd), className_(className) {
+    connect(this, &QSocketNotifier::activated, this, [this] { Read(); });
+  }
+  ~Peer() override { Close(); }
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Closed at once, deleted when the event loop is back.
+  void Drop() {
+    Close();
+    deleteLater();
+  }
+
+ private:
+  void Close() {
+    if (fd_ < 0) return;
+    setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  // One read per wake, so a peer that floods cannot hold the event loop.
+  void Read() {
+    if (fd_ < 0) return;
+    char chunk[256];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      Drop();
+      return;
+    }
+    pending_.append(chunk, n);
+    qsizetype end;
+    while ((end = pending_.indexOf('\n')) >= 0) {
+      const QByteArray line = pending_.left(end + 1);
+      pending_.remove(0, end + 1);
+      if (line == FrontRequest) {
+        ++frontRequests;
+        for (HWND w : LiveMainWindows())
+          if (w->className == className_) {
+            BringToFront(w);
+            break;
+          }
+      } else if (line != PingRequest) {
         continue;
       }
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, className] {
-        while (socket->canReadLine()) {
-          const QByteArray line = socket->readLine();
-          if (line == FrontRequest) {
-            ++frontRequests;
-            for (HWND w : LiveMainWindows())
-              if (w->className == className) {
-                BringToFront(w);
-                break;
-              }
-          } else if (line != PingRequest) {
-            continue;
-          }
-          socket->write(Answer);
-          socket->flush();
-        }
-      });
+      const ssize_t sent = ::send(fd_, Answer.constData(), static_cast<std::size_t>(Answer.size()),
+                                  MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent != Answer.size()) {
+        Drop();
+        return;
+      }
     }
-  });
+    if (pending_.size() > MaxRequestLine) Drop();
+  }
+
+  int fd_;
+  std::u16string className_;
+  QByteArray pending_;
+};
+
+// The listening socket in the event loop; other users' connections are closed
+// before anything is read from them.
+class Listener : public QSocketNotifier {
+ public:
+  Listener(int fd, const std::u16string& className, QObject* parent)
+      : QSocketNotifier(fd, QSocketNotifier::Read, parent), fd_(fd), className_(className) {
+    connect(this, &QSocketNotifier::activated, this, [this] { Accept(); });
+  }
+  ~Listener() override { Close(); }
+
+  void Close() {
+    if (fd_ < 0) return;
+    setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  void Accept() {
+    for (int i = 0; i < AcceptsPerWake && fd_ >= 0; ++i) {
+      const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      if (!PeerIsThisUser(fd)) {
+        ::close(fd);
+        continue;
+      }
+      std::erase_if(peers_, [](const QPointer<Peer>& p) { return !p || !p->IsOpen(); });
+      if (peers_.size() >= MaxPeers) {
+        peers_.front()->Drop();
+        peers_.pop_front();
+      }
+      peers_.emplace_back(new Peer(fd, className_, this));
+    }
+  }
+
+  int fd_;
+  std::u16string className_;
+  std::deque<QPointer<Peer>> peers_;
+};
+
+struct Rendezvous {
+  int lockFd = -1;
+  QPointer<Listener> server;
+};
+
+// The names this process holds, with their locks.
+std::map<QString, Rendezvous>& Held() {
+  static auto* held = new std::map<QString, Rendezvous>;
+  return *held;
 }
 
 // The lock of name, or -1 with errno (EWOULDBLOCK: another process holds it).
@@ -134,30 +272,20 @@ int TakeLock(const QString& name) {
 
 // Only the holder of the lock touches the socket file, so a file found here was
 // left by a copy that ended without removing it.
-QLocalServer* Listen(const QString& name, const std::u16string& className) {
-  const QByteArray path = QFile::encodeName(name);
+Listener* Listen(const QString& name, const std::u16string& className) {
   sockaddr_un address{};
-  if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return nullptr;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-  ::unlink(path.constData());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!AddressOf(name, address)) return nullptr;
+  ::unlink(address.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   const mode_t mask = ::umask(077);  // readable and writable by the user alone
   const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::umask(mask);
-  if (!bound || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0) {
+  if (!bound || ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
     ::close(fd);
     return nullptr;
   }
-  auto* server = new QLocalServer(PlatformDispatcher());
-  if (!server->listen(fd)) {
-    ::close(fd);
-    delete server;
-    return nullptr;
-  }
-  Serve(server, className);
-  return server;
+  return new Listener(fd, className, PlatformDispatcher());
 }
 
 }  // namespace
@@ -221,7 +349,7 @@ void ReleaseSingleInstance(const std::u16string& className) {
   auto it = held.find(SingleInstanceName(className));
   if (it == held.end()) return;
   if (it->second.server) {
-    it->second.server->close();
+    it->second.server->Close();
     it->second.server->deleteLater();
   }
   // The socket goes before the lock, so the next holder finds no stale one.
