@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
@@ -1982,6 +1983,43 @@ TEST_F(PlatformTest, ANameLeftByACrashIsTakenOver) {
                       [&] { return FrontRequestsReceived() > before; }),
             0);
   DestroyWindow(other);
+}
+
+// What a peer of this user's sends is read in bounded pieces: a line too long
+// to be a request ends its connection, and the next peer is answered as ever.
+TEST_F(PlatformTest, AnOverlongRequestLineEndsItsConnection) {
+  const QByteArray path = QFile::encodeName(SingleInstanceName(TestClass));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(static_cast<std::size_t>(path.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  // What the server sends, and "<closed>" once it has closed, read while its
+  // event loop runs, until the answer or the end.
+  const auto exchange = [&](const std::string& request) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+      ::close(fd);
+      return std::string("no connection");
+    }
+    std::string got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && got != "ok\n") {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      char chunk[64];
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n == 0) {
+        got += "<closed>";
+        break;
+      }
+      if (n > 0) got.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return got;
+  };
+  EXPECT_EQ(exchange(std::string(1000, 'x')), "<closed>");
+  EXPECT_EQ(exchange("ping\n"), "ok\n");
 }
 
 // The rendezvous folder is the user's alone, or there is none: a folder others
