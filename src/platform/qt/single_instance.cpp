@@ -137,16 +137,35 @@ bool Ask(const QString& name, const QByteArray& request, int waitMs) {
   return answered;
 }
 
-// A connection of this user's: request lines, each answered in turn.
-class Peer : public QSocketNotifier {
+// A socket of the rendezvous in the event loop, closed with it.
+class Endpoint : public QSocketNotifier {
  public:
-  Peer(int fd, const std::u16string& className, QObject* parent)
+  Endpoint(int fd, const std::u16string& className, QObject* parent)
       : QSocketNotifier(fd, QSocketNotifier::Read, parent), fd_(fd), className_(className) {
-    connect(this, &QSocketNotifier::activated, this, [this] { Read(); });
+    connect(this, &QSocketNotifier::activated, this, [this] { Ready(); });
   }
-  ~Peer() override { Close(); }
+  ~Endpoint() override { Close(); }
 
   bool IsOpen() const { return fd_ >= 0; }
+
+  void Close() {
+    if (fd_ < 0) return;
+    setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ protected:
+  virtual void Ready() = 0;
+
+  int fd_;
+  std::u16string className_;
+};
+
+// A connection of this user's: request lines, each answered in turn.
+class Peer : public Endpoint {
+ public:
+  using Endpoint::Endpoint;
 
   // Closed at once, deleted when the event loop is back.
   void Drop() {
@@ -155,15 +174,8 @@ class Peer : public QSocketNotifier {
   }
 
  private:
-  void Close() {
-    if (fd_ < 0) return;
-    setEnabled(false);
-    ::close(fd_);
-    fd_ = -1;
-  }
-
   // One read per wake, so a peer that floods cannot hold the event loop.
-  void Read() {
+  void Ready() override {
     if (fd_ < 0) return;
     char chunk[256];
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
@@ -197,30 +209,17 @@ class Peer : public QSocketNotifier {
     if (pending_.size() > MaxRequestLine) Drop();
   }
 
-  int fd_;
-  std::u16string className_;
   QByteArray pending_;
 };
 
 // The listening socket in the event loop; other users' connections are closed
 // before anything is read from them.
-class Listener : public QSocketNotifier {
+class Listener : public Endpoint {
  public:
-  Listener(int fd, const std::u16string& className, QObject* parent)
-      : QSocketNotifier(fd, QSocketNotifier::Read, parent), fd_(fd), className_(className) {
-    connect(this, &QSocketNotifier::activated, this, [this] { Accept(); });
-  }
-  ~Listener() override { Close(); }
-
-  void Close() {
-    if (fd_ < 0) return;
-    setEnabled(false);
-    ::close(fd_);
-    fd_ = -1;
-  }
+  using Endpoint::Endpoint;
 
  private:
-  void Accept() {
+  void Ready() override {
     for (int i = 0; i < AcceptsPerWake && fd_ >= 0; ++i) {
       const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
@@ -240,8 +239,6 @@ class Listener : public QSocketNotifier {
     }
   }
 
-  int fd_;
-  std::u16string className_;
   std::deque<QPointer<Peer>> peers_;
 };
 
