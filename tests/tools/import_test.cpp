@@ -467,6 +467,39 @@ void SetCorrect(QJsonArray& ticket, int question, std::vector<bool> marks) {
   ticket[question - 1] = q;
 }
 
+// A huge file is outside input the tool must not hold: refused by its size,
+// never read whole (sparse, so the test costs nothing).
+constexpr std::uintmax_t HugeFile = 100u << 20;
+const std::string HugeFileReport =
+    "is 104857600 bytes, more than a ticket file or picture can be (64 MiB)";
+
+TEST_F(ImportTest, HugePictureCountsAsMissing) {
+  const std::string huge = root.Join("images/A_B/huge.png");
+  DrawPicture(huge, 100, 50);
+  fs::resize_file(huge, HugeFile);
+  set.At(4, 1).image = "./images/A_B/huge.png";
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(Out() + "/Pic/4-1.gif"));
+  EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 1 (4-1): the picture "
+                              "\"./images/A_B/huge.png\" " + HugeFileReport +
+                              ": the question has none")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "0 pictures (0 scaled to fit 240 x 92), 1 pictures missing"))
+      << r.out;
+  ExpectCheckerFindsNothing(Out());
+}
+
+TEST_F(ImportTest, HugeTicketFileIsRefusedWithTheFileNamed) {
+  set.WriteTo(root);
+  const std::string path = root.Join(TicketFile(5));
+  fs::resize_file(path, HugeFile);
+  Result r = Import({root.path(), Out()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "marvik-import: " + path + ": " + HugeFileReport)) << r.err;
+  EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  EXPECT_FALSE(fs::exists(Out())) << "nothing written";
+}
+
 // A FIFO or folder in place of a ticket file is refused at once, named, and
 // nothing is written.
 TEST_F(ImportTest, TicketFileThatIsNoRegularFileIsRefusedWithTheFileNamed) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -27,9 +28,20 @@ SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string&
     }
     return SetFileRead::Refused;
   }
+  // The set is outside input: a huge file is named, never held. Read one byte
+  // past the limit at most, for a file that grows after it was measured.
+  const auto tooLarge = [&](long long size) {
+    problem = "is " + std::to_string(size) + " bytes, more than a ticket file or picture can be (" +
+              std::to_string(LargestSetFile >> 20) + " MiB)";
+    ::close(fd);
+    bytes.clear();
+    return SetFileRead::Refused;
+  };
+  if (found.st_size > LargestSetFile) return tooLarge(found.st_size);
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const qsizetype room = static_cast<qsizetype>(LargestSetFile) + 1 - bytes.size();
+    const ssize_t n = ::read(fd, chunk, std::min<qsizetype>(room, sizeof chunk));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -39,6 +51,7 @@ SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string&
       return SetFileRead::Refused;
     }
     bytes.append(chunk, static_cast<qsizetype>(n));
+    if (bytes.size() > LargestSetFile) return tooLarge(bytes.size());
   }
   ::close(fd);
   return SetFileRead::Read;
