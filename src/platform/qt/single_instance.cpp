@@ -78,8 +78,8 @@ int MsLeft(const QElapsedTimer& clock, int waitMs) {
 bool SendAll(int fd, const QByteArray& data, const QElapsedTimer& clock, int waitMs) {
   qsizetype sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.constData() + sent, static_cast<std::size_t>(data.size() - sent),
-                             MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data.constData() + sent,
+                             static_cast<std::size_t>(data.size() - sent), MSG_NOSIGNAL);
     if (n > 0) {
       sent += n;
     } else if (n < 0 && errno == EINTR) {
