@@ -33,6 +33,7 @@
 #include <ctime>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1747,6 +1748,121 @@ TEST_F(RegistryTest, AValueThatIsNoIntegerReadsAsMissing) {
   RegCloseKey(key);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nBeg"), 0);
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText"), 9);
+}
+
+// Moves the wall clock the option file's times are judged by (an hour on: the
+// file looks long settled) for the scope.
+struct OptionFileClock {
+  explicit OptionFileClock(time_t ahead) { Ahead(ahead); }
+  ~OptionFileClock() { SetOptionFileClock(nullptr); }
+  static void Ahead(time_t ahead) {
+    SetOptionFileClock([ahead] { return std::time(nullptr) + ahead; });
+  }
+};
+
+const std::u16string OptionKey = u"Software\\Marvik";
+
+std::int32_t ReadText() { return ReadSetting(HKEY_LOCAL_MACHINE, OptionKey.c_str(), u"nText"); }
+
+// The option file with nText of two digits: the same size for each value.
+void WriteOptionFile(const std::string& path, int text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << "[HKEY_LOCAL_MACHINE]\nSoftware\\Marvik\\nText=" << text << "\n";
+}
+
+// Start-up takes every value from one read of the option file while it stays
+// as it was; one changed in the last seconds is read for each value.
+TEST_F(RegistryTest, LoadingTheOptionsReadsTheFileOnce) {
+  ASSERT_EQ(Write(u"nText", 14), ERROR_SUCCESS);
+  ASSERT_EQ(Write(u"nVGA", 1), ERROR_SUCCESS);
+  const SettingsRecord before = Settings;
+  const int rows = static_cast<int>(std::size(SettingRows));
+  const struct {
+    const char* name;
+    time_t ahead;
+    int fewestReads, mostReads;
+  } cases[] = {
+      {"written just now", 0, rows, 2 * rows},
+      {"written an hour ago", 3600, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OptionFileClock clock(c.ahead);
+    const int reads = OptionFileReads();
+    LoadSettings();
+    EXPECT_GE(OptionFileReads() - reads, c.fewestReads);
+    EXPECT_LE(OptionFileReads() - reads, c.mostReads);
+    EXPECT_EQ(Settings.nText, 14);
+    EXPECT_EQ(Settings.nVGA, 1);
+  }
+  Settings = before;
+}
+
+// The kept parse serves only the file it was made of: a file changed from
+// outside between two reads is read anew, whatever its size and times.
+TEST_F(RegistryTest, AnOptionFileChangedFromOutsideIsReadAnew) {
+  const std::string marvik = config.path().toStdString() + "/Marvik";
+  const std::string ini = File().toStdString();
+  const time_t longAgo = std::time(nullptr) - 7200;
+  std::filesystem::create_directories(marvik);
+  WriteOptionFile(ini, 11);
+  SetFileTimes(ini, longAgo);
+  OptionFileClock clock(3600);
+  EXPECT_EQ(ReadText(), 11);
+  const int first = OptionFileReads();
+  EXPECT_EQ(ReadText(), 11);
+  EXPECT_EQ(OptionFileReads(), first);  // kept
+
+  // A ReadSetting opens the key and queries it: two reads when nothing is kept.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::int32_t seen;
+    int reads;  // by the two reads after the change
+  } changes[] = {
+      {"replaced, the same size and times",
+       [&] {
+         // The old file held under another name, so its inode cannot come back.
+         ASSERT_EQ(::link(ini.c_str(), (marvik + "/held").c_str()), 0);
+         WriteOptionFile(marvik + "/new", 22);
+         SetFileTimes(marvik + "/new", longAgo);
+         ASSERT_EQ(std::rename((marvik + "/new").c_str(), ini.c_str()), 0);
+       },
+       22, 1},
+      {"rewritten in place, the same size, another time",
+       [&] {
+         WriteOptionFile(ini, 33);
+         SetFileTimes(ini, longAgo + 60);
+       },
+       33, 1},
+      {"removed", [&] { std::filesystem::remove(ini); }, 0, 0},
+      {"written by the program", [&] { ASSERT_EQ(Write(u"nText", 44), ERROR_SUCCESS); }, 44, 1},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(ReadText(), c.seen);  // the value before the change
+    c.change();
+    const int reads = OptionFileReads();
+    EXPECT_EQ(ReadText(), c.seen);
+    EXPECT_EQ(ReadText(), c.seen);
+    EXPECT_EQ(OptionFileReads() - reads, c.reads);
+  }
+}
+
+// A change within the clock's grain can leave a file's size and times as they
+// were: a file changed in the last seconds is never taken as read before.
+TEST_F(RegistryTest, AnOptionFileChangedInTheLastSecondsIsReadEachTime) {
+  ASSERT_EQ(Write(u"nText", 11), ERROR_SUCCESS);
+  const std::string ini = File().toStdString();
+  const std::string written = Contents().toStdString();
+  EXPECT_EQ(ReadText(), 11);
+  std::string changed = written;
+  changed.replace(changed.find("=11"), 3, "=22");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << changed;
+  EXPECT_EQ(ReadText(), 22);
+  const int reads = OptionFileReads();
+  EXPECT_EQ(ReadText(), 22);
+  EXPECT_EQ(OptionFileReads() - reads, 2);
 }
 
 std::u16string WideOf(const std::string& utf8) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,6 +91,14 @@ int FrontRequestsReceived();
 void BringToFront(HWND window);
 // Raises and activates a top-level widget (headless platforms cannot raise).
 void RaiseWindow(QWidget* widget);
+
+// ---- Registry ------------------------------------------------------------------------
+// How many times the option file has been read from disk in this run, and the
+// wall clock (seconds) its times are judged by, the system's when null: a file
+// changed in the last seconds is read for every value (tests observe the one
+// and move the other).
+int OptionFileReads();
+void SetOptionFileClock(std::function<time_t()> now);
 
 // ---- Timers --------------------------------------------------------------------------
 void KillTimersOf(HWND window);

@@ -10,14 +10,18 @@
 // file's bytes change. A kill at any moment leaves the old file or the new one.
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,23 +87,6 @@ QString MoveAside(const QString& file) {
     if (errno != EEXIST) break;
   }
   return QString();
-}
-
-// The option file when it can be read as the store; empty when it cannot be
-// used (no regular file, or larger than any option file should be): then it is
-// moved aside so that it is never silently replaced, and the store reads as
-// empty. If it cannot be moved, nothing is written over it either.
-QString UsableRegistryFile(const QString& file) {
-  const QByteArray name = QFile::encodeName(file);
-  struct stat found {};
-  const int fd = OpenRegularFile(name.constData(), &found);
-  if (fd >= 0) ::close(fd);
-  const bool unusable =
-      fd >= 0 ? found.st_size > LargestOptionFile : found.st_mode != 0;
-  if (!unusable) return file;
-  const QString keptAs = MoveAside(file);
-  SetAside() = {true, keptAs.toStdU16String()};
-  return keptAs.isEmpty() ? QString() : file;
 }
 
 // The key's path, or empty for a handle that is not a key.
@@ -174,21 +161,99 @@ QByteArray IniText(const std::vector<IniLine>& lines) {
   return text;
 }
 
-// The store's file as it stands, empty when there is none or it cannot be
-// used; false when such a file is still in its place.
-bool ReadIniFile(const QString& file, QByteArray* bytes) {
-  bytes->clear();
-  const QString usable = UsableRegistryFile(file);
-  if (usable.isEmpty()) return false;
-  QFile f(usable);
-  if (f.open(QIODevice::ReadOnly)) *bytes = f.readAll();
-  return true;
+// The store's file, read and parsed.
+struct IniFile {
+  QByteArray bytes;
+  std::vector<IniLine> lines;
+};
+
+// The last parse of each option file with what identified the file when it was
+// read: every value read at start-up comes from one read of the file. A file
+// changed in the last seconds is read anew each time, since a change within the
+// clock's grain may leave its times as they were.
+struct KeptIni {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified, changed;
+  bool settled;
+  IniFile ini;
+};
+constexpr time_t SettledSeconds = 2;
+
+std::map<QString, KeptIni>& KeptInis() {
+  static auto* kept = new std::map<QString, KeptIni>;
+  return *kept;
 }
 
-QByteArray ReadIniFile(const QString& file) {
-  QByteArray bytes;
-  ReadIniFile(file, &bytes);
-  return bytes;
+int& IniReads() {
+  static int reads = 0;
+  return reads;
+}
+
+std::function<time_t()>& IniClock() {
+  static auto* now = new std::function<time_t()>;
+  return *now;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFile(const KeptIni& k, const struct stat& s) {
+  return k.device == s.st_dev && k.inode == s.st_ino && k.size == s.st_size &&
+         SameTime(k.modified, s.st_mtim) && SameTime(k.changed, s.st_ctim);
+}
+
+bool Settled(const struct stat& s) {
+  time_t now = 0;
+  if (IniClock()) {
+    now = IniClock()();
+  } else {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    now = t.tv_sec;
+  }
+  return now - std::max(s.st_mtim.tv_sec, s.st_ctim.tv_sec) >= SettledSeconds;
+}
+
+// The store's file as it stands, empty when there is none or it cannot be
+// used (no regular file, or larger than any option file should be): then it is
+// moved aside so that it is never silently replaced, and the store reads as
+// empty. Null when such a file could not be moved and is still in its place:
+// nothing is written over it either.
+const IniFile* ReadIniFile(const QString& file) {
+  static const auto* none = new IniFile;
+  const QByteArray name = QFile::encodeName(file);
+  auto kept = KeptInis().find(file);
+  struct stat found {};
+  if (kept != KeptInis().end() && ::stat(name.constData(), &found) == 0 &&
+      kept->second.settled && SameFile(kept->second, found))
+    return &kept->second.ini;
+  if (kept != KeptInis().end()) KeptInis().erase(kept);
+
+  const int fd = OpenRegularFile(name.constData(), &found);
+  const bool unusable = fd >= 0 ? found.st_size > LargestOptionFile : found.st_mode != 0;
+  if (unusable) {
+    if (fd >= 0) ::close(fd);
+    const QString keptAs = MoveAside(file);
+    SetAside() = {true, keptAs.toStdU16String()};
+    return keptAs.isEmpty() ? nullptr : none;
+  }
+  if (fd < 0) return none;
+  IniFile ini;
+  QFile f;
+  if (f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ini.bytes = f.readAll();
+  } else {
+    ::close(fd);
+  }
+  ++IniReads();
+  ini.lines = ParseIni(ini.bytes);
+  KeptIni& k = KeptInis()[file];
+  k = {found.st_dev, found.st_ino,  found.st_size, found.st_mtim,
+       found.st_ctim, Settled(found), std::move(ini)};
+  return &k.ini;
 }
 
 // "<root>/<rest>" lives in section <root> under key <rest>; a bare name in [General].
@@ -274,12 +339,13 @@ bool WritePending(const QString& file) {
   Pending().erase(it);
   if (values.empty()) return true;
   // A file that could not be used and stays in place is never written over.
-  QByteArray old;
-  if (!ReadIniFile(file, &old)) return false;
-  std::vector<IniLine> lines = ParseIni(old);
+  const IniFile* old = ReadIniFile(file);
+  if (!old) return false;
+  std::vector<IniLine> lines = old->lines;
   for (const auto& [entry, value] : values) SetIniValue(lines, entry, value);
   const QByteArray text = IniText(lines);
-  if (text == old && QFileInfo::exists(file)) return true;
+  if (text == old->bytes && QFileInfo::exists(file)) return true;
+  KeptInis().erase(file);
   QDir().mkpath(QFileInfo(file).path());
   return ReplaceFileBytes(QFile::encodeName(file).toStdString(), text.constData(),
                           static_cast<std::size_t>(text.size()));
@@ -291,7 +357,8 @@ bool HasValues(const QString& file, const QString& path) {
     const auto next = pending->second.lower_bound(path + u'/');
     if (next != pending->second.end() && next->first.startsWith(path + u'/')) return true;
   }
-  return IniHasValuesUnder(ParseIni(ReadIniFile(file)), path);
+  const IniFile* ini = ReadIniFile(file);
+  return ini && IniHasValuesUnder(ini->lines, path);
 }
 
 // A stored value as the 32 bits of a REG_DWORD; false when it is no integer.
@@ -338,7 +405,8 @@ LONG RegQueryValueExW(HKEY key, const WCHAR* name, DWORD*, DWORD* type, BYTE* da
   if (pending != Pending().end() && pending->second.count(entry)) {
     value = static_cast<DWORD>(pending->second.at(entry));
   } else {
-    const std::optional<QByteArray> stored = IniValue(ParseIni(ReadIniFile(file)), entry);
+    const IniFile* ini = ReadIniFile(file);
+    const std::optional<QByteArray> stored = ini ? IniValue(ini->lines, entry) : std::nullopt;
     if (!stored || !ReadDword(*stored, &value)) return ERROR_FILE_NOT_FOUND;
   }
   if (type) *type = REG_DWORD;
@@ -373,6 +441,10 @@ LONG RegFlushKey(HKEY key) {
   if (PathOf(key).isEmpty() || key == &RegistryRootLocalMachine) return ERROR_INVALID_HANDLE;
   return WritePending(FileOf(key)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
+
+int OptionFileReads() { return IniReads(); }
+
+void SetOptionFileClock(std::function<time_t()> now) { IniClock() = std::move(now); }
 
 bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity) {
   if (capacity && !WideCopy(keptAs, capacity, SetAside().keptAs.c_str())) keptAs[0] = 0;
