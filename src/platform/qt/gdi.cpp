@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_stamp.h"
 #include "platform/open_file.h"
 #include "platform/qt/class_control.h"
 #include "platform/qt/gdi_objects.h"
@@ -692,41 +693,22 @@ namespace {
 // leaves its times as they were.
 struct KeptPicture {
   std::string path;
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified, changed;
+  FileStamp stamp;
   QImage image;
 };
 constexpr std::size_t KeptPictures = 4;
-constexpr time_t SettledSeconds = 2;
 
 std::vector<KeptPicture>& Pictures() {
   static auto* kept = new std::vector<KeptPicture>;
   return *kept;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool SameFile(const KeptPicture& k, const std::string& path, const struct stat& s) {
-  return k.path == path && k.device == s.st_dev && k.inode == s.st_ino && k.size == s.st_size &&
-         SameTime(k.modified, s.st_mtim) && SameTime(k.changed, s.st_ctim);
-}
-
-bool Settled(const struct stat& s) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const time_t latest = std::max(s.st_mtim.tv_sec, s.st_ctim.tv_sec);
-  return now.tv_sec - latest >= SettledSeconds;
-}
 
 QImage KeptPictureOf(const std::string& path, const struct stat& s) {
   std::vector<KeptPicture>& kept = Pictures();
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (it->path != path) continue;
-    if (!SameFile(*it, path, s)) {
+    if (!SameStamp(it->stamp, StampOf(s))) {
       kept.erase(it);
       return QImage();
     }
@@ -740,10 +722,10 @@ QImage KeptPictureOf(const std::string& path, const struct stat& s) {
 }
 
 void KeepPicture(const std::string& path, const struct stat& s, const QImage& image) {
-  if (!Settled(s)) return;
+  if (!StampSettled(StampOf(s), WallSeconds())) return;
   std::vector<KeptPicture>& kept = Pictures();
   if (kept.size() >= KeptPictures) kept.erase(kept.begin());
-  kept.push_back({path, s.st_dev, s.st_ino, s.st_size, s.st_mtim, s.st_ctim, image});
+  kept.push_back({path, StampOf(s), image});
 }
 
 // The picture in the file open at fd, in the platform's one format; a null

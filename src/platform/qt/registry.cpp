@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/file_seam.h"
+#include "platform/file_stamp.h"
 #include "platform/open_file.h"
 #include "platform/qt/platform_qt.h"
 
@@ -172,14 +173,10 @@ struct IniFile {
 // changed in the last seconds is read anew each time, since a change within the
 // clock's grain may leave its times as they were.
 struct KeptIni {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified, changed;
+  FileStamp stamp;
   bool settled;
   IniFile ini;
 };
-constexpr time_t SettledSeconds = 2;
 
 std::map<QString, KeptIni>& KeptInis() {
   static auto* kept = new std::map<QString, KeptIni>;
@@ -196,25 +193,8 @@ std::function<time_t()>& IniClock() {
   return *now;
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool SameFile(const KeptIni& k, const struct stat& s) {
-  return k.device == s.st_dev && k.inode == s.st_ino && k.size == s.st_size &&
-         SameTime(k.modified, s.st_mtim) && SameTime(k.changed, s.st_ctim);
-}
-
-bool Settled(const struct stat& s) {
-  time_t now = 0;
-  if (IniClock()) {
-    now = IniClock()();
-  } else {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    now = t.tv_sec;
-  }
-  return now - std::max(s.st_mtim.tv_sec, s.st_ctim.tv_sec) >= SettledSeconds;
+bool Settled(const FileStamp& s) {
+  return StampSettled(s, IniClock() ? IniClock()() : WallSeconds());
 }
 
 // The store's file as it stands, empty when there is none or it cannot be
@@ -228,7 +208,7 @@ const IniFile* ReadIniFile(const QString& file) {
   auto kept = KeptInis().find(file);
   struct stat found {};
   if (kept != KeptInis().end() && ::stat(name.constData(), &found) == 0 &&
-      kept->second.settled && SameFile(kept->second, found))
+      kept->second.settled && SameStamp(kept->second.stamp, StampOf(found)))
     return &kept->second.ini;
   if (kept != KeptInis().end()) KeptInis().erase(kept);
 
@@ -251,8 +231,8 @@ const IniFile* ReadIniFile(const QString& file) {
   ++IniReads();
   ini.lines = ParseIni(ini.bytes);
   KeptIni& k = KeptInis()[file];
-  k = {found.st_dev, found.st_ino,  found.st_size, found.st_mtim,
-       found.st_ctim, Settled(found), std::move(ini)};
+  const FileStamp stamp = StampOf(found);
+  k = {stamp, Settled(stamp), std::move(ini)};
   return &k.ini;
 }
 
