@@ -1,0 +1,42 @@
+// Small content files read whole, never more than their bound.
+#include "bank/small_file.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/open_file.h"
+
+SmallFile ReadSmallFile(const char* path, std::size_t largest) {
+  SmallFile file;
+  struct stat found {};
+  const int fd = OpenRegularFile(path, &found);
+  if (fd < 0) {
+    if (found.st_mode != 0)
+      file.state = SmallFileState::NotAFile;
+    else
+      file.state = errno == ENOENT || errno == ENOTDIR ? SmallFileState::Absent
+                                                       : SmallFileState::Unreadable;
+    return file;
+  }
+  // The size on disk may be wrong (a file still being written, /proc): the
+  // reads themselves keep the bound.
+  char buffer[16 * 1024];
+  file.state = SmallFileState::Read;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      file.state = SmallFileState::Unreadable;
+      break;
+    }
+    if (n == 0) break;
+    if (file.bytes.size() + static_cast<std::size_t>(n) > largest) {
+      file.state = SmallFileState::TooLarge;
+      break;
+    }
+    file.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (file.state != SmallFileState::Read) file.bytes.clear();
+  return file;
+}

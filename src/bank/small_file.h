@@ -1,0 +1,22 @@
+// Reading a small file of the content folder whole: the regular-file open,
+// and reads that stop one byte past the largest size the file may have.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class SmallFileState {
+  Read,        // bytes holds the whole file
+  Absent,      // nothing at the path
+  NotAFile,    // a folder, FIFO or device
+  TooLarge,    // more than the largest size; bytes holds nothing
+  Unreadable,  // there, but it could not be opened or read
+};
+
+struct SmallFile {
+  SmallFileState state = SmallFileState::Absent;
+  std::string bytes;
+};
+
+// Reads the file at path (UTF-8) when it holds at most largest bytes.
+SmallFile ReadSmallFile(const char* path, std::size_t largest);
