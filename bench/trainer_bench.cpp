@@ -39,6 +39,7 @@
 #include "study/done_table.h"
 #include "study/exam_draw.h"
 #include "study/navigation.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
@@ -513,8 +514,8 @@ void FloorPaint(benchmark::State& state) {
     questions = pictured;
   }
   FloorWidget widget;
-  widget.resize(240 * s, 320 * s);
-  widget.image = QImage(240 * s, 320 * s, QImage::Format_RGB32);
+  widget.resize(ScreenWidth * s, ScreenHeight * s);
+  widget.image = QImage(ScreenWidth * s, ScreenHeight * s, QImage::Format_RGB32);
   widget.show();
   const LOGFONTW textFont = TextFont();
   const QFont font = FontOfLogFont(textFont);
@@ -534,7 +535,7 @@ void FloorPaint(benchmark::State& state) {
       const QImage picture = reader.read();
       p.drawImage(QRect(0, 0, picture.width() * s, picture.height() * s), picture);
     }
-    int top = withPicture ? 93 * s : 2;
+    int top = withPicture ? QuestionTopWithPicture * s : QuestionTopWithoutPicture;
     for (int k = 0; k <= AnswerSlots; ++k) {
       const char* text = k == 0 ? record.text : record.answers[k];
       if (!text[0]) continue;
@@ -546,16 +547,17 @@ void FloorPaint(benchmark::State& state) {
       layout.beginLayout();
       int lines = 0;
       for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(236 * s);
+        line.setLineWidth((BoxTextRight - BoxTextLeft) * s);
         line.setPosition(QPointF(0, lines++ * cell));
       }
       layout.endLayout();
-      const QRect box(0, top - 1, 240 * s, std::max(lines * cell, 20 * s) + 3);
+      const QRect box(0, top - 1, (BoxTextRight + BoxInset) * s,
+                      std::max(lines * cell, BoxMinTextHeight * s) + BoxBottomRows + 1);
       p.fillRect(box, k == 0 ? QColor(255, 255, 0) : QColor(0, 255, 255));
       p.setPen(Qt::black);
       p.drawRect(box.adjusted(0, 0, -1, -1));
-      layout.draw(&p, QPointF(2, top));
-      top = box.bottom() + 3;
+      layout.draw(&p, QPointF(BoxTextLeft, top));
+      top = box.bottom() + 1 + BoxGap;
     }
     p.end();
     widget.repaint();

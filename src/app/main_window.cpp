@@ -7,6 +7,7 @@
 #include "res/resources.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
@@ -85,7 +86,7 @@ void FitWindowToScreen() {
   const LONG frameWidth = (window.right - window.left) - (client.right - client.left);
   const LONG frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
   // The width first: the bar is drawn at the size of the screen it is on.
-  MoveWindow(MainWindow, window.left, window.top, 240 * s + frameWidth,
+  MoveWindow(MainWindow, window.left, window.top, ScreenWidth * s + frameWidth,
              window.bottom - window.top, FALSE);
   LONG bar = 0;
   if (MenuBar) {
@@ -93,8 +94,8 @@ void FitWindowToScreen() {
     GetWindowRect(MenuBar, &menuBar);
     bar = menuBar.bottom - menuBar.top;
   }
-  MoveWindow(MainWindow, window.left, window.top, 240 * s + frameWidth,
-             320 * s - bar + frameHeight, FALSE);
+  MoveWindow(MainWindow, window.left, window.top, ScreenWidth * s + frameWidth,
+             ScreenHeight * s - bar + frameHeight, FALSE);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/painter.h"
 
@@ -25,10 +26,11 @@ void AnswerCursor::DrawLines(COLORREF lineColor) {
   HGDIOBJ previousPen = SelectObject(dc, pen);
   HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   const RECT& r = AnswerBoxes[selected];
-  MoveToEx(dc, r.left - 2, r.top - 2, nullptr);
-  LineTo(dc, r.right + 2, r.top - 2);
-  MoveToEx(dc, r.left - 2, r.bottom, nullptr);
-  LineTo(dc, r.right + 2, r.bottom);
+  // The free rows above and below the outline, across the outline's columns.
+  MoveToEx(dc, r.left - BoxInset, r.top - BoxGap, nullptr);
+  LineTo(dc, r.right + BoxInset, r.top - BoxGap);
+  MoveToEx(dc, r.left - BoxInset, r.bottom, nullptr);
+  LineTo(dc, r.right + BoxInset, r.bottom);
   SelectObject(dc, previousPen);
   SelectObject(dc, previousBrush);
   DeleteObject(pen);

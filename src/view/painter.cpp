@@ -9,6 +9,7 @@
 #include "bank/question_bank.h"
 #include "platform/cp1251.h"
 #include "settings/settings.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/picture.h"
 
@@ -55,14 +56,22 @@ void DrawQuestionScreen(HDC surface) {
   }
 }
 
+void ClearScreen(HDC surface, int s) {
+  DrawFramedRect(surface, 0, 0, ScreenWidth * s, ScreenHeight * s, BackgroundColor,
+                 BackgroundColor);
+}
+
+void DrawTitleText(HDC surface, const RECT& r, int s, const char* text) {
+  DrawCp1251Text(surface, r.left * s, r.top * s, r.right * s, r.bottom * s, text,
+                 DT_WORDBREAK | DT_CENTER);
+}
+
 void DrawTitleScreen(HDC surface, int s) {
   UpdateMenuState(false);
   SetWindowTextW(MainWindow, u"Marvik");
-  DrawFramedRect(surface, 0, 0, 240 * s, 320 * s, BackgroundColor, BackgroundColor);
-  DrawCp1251Text(surface, 3 * s, 70 * s, 239 * s, 300 * s, SplashText, DT_WORDBREAK | DT_CENTER);
-  if (StudyState.DataReady == 0)
-    DrawCp1251Text(surface, 3 * s, 250 * s, 239 * s, 300 * s, LoadingText,
-                   DT_WORDBREAK | DT_CENTER);
+  ClearScreen(surface, s);
+  DrawTitleText(surface, SplashTextRect, s, SplashText);
+  if (StudyState.DataReady == 0) DrawTitleText(surface, LoadingTextRect, s, LoadingText);
 }
 
 bool QuestionScreenShown() {
@@ -96,7 +105,7 @@ void PaintScreen(std::uint16_t ticket, std::uint16_t question) {
   HBITMAP bitmap = CreateCompatibleBitmap(WindowDC, width, height);
   HGDIOBJ previousBitmap = SelectObject(surface, bitmap);
 
-  DrawFramedRect(surface, 0, 0, 240 * s, 320 * s, BackgroundColor, BackgroundColor);
+  ClearScreen(surface, s);
   if (QuestionScreenShown())
     DrawQuestionScreen(surface);
   else
@@ -119,30 +128,24 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
 
   const COLORREF previousBk = GetBkColor(dc);
   const int s = ScaleFactor();
-  const LONG top0 = WideCompare(record->picture, u"EMPTY") != 0 ? 93 * s : 2;
+  const bool picture = WideCompare(record->picture, u"EMPTY") != 0;
   const UINT align = box == 0 ? DT_CENTER : 0;
-
-  RECT& r = AnswerBoxes[box];
-  const LONG top = box == 0 ? top0 : AnswerBoxes[box - 1].bottom + 2;
-  r.left = 2;
-  r.right = 238 * s;
-  r.top = top;
-  r.bottom = top;
 
   HFONT font = MakeTextFont(Settings.nText);
   HGDIOBJ previousFont = SelectObject(dc, font);
 
+  // The layout takes the height of the text wrapped to the box's width; the
+  // measure may move its rectangle, so it gets a copy.
   WCHAR wide[TextBufferSize];
   Cp1251ToWide(text, wide, TextBufferSize);
-  const int h = DrawTextW(dc, wide, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
+  const LONG top = AnswerBoxTop(box, picture, s, AnswerBoxes);
+  RECT measured{BoxTextLeft, top, BoxTextRight * s, top};
+  const int h = DrawTextW(dc, wide, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
+  RECT& r = AnswerBoxes[box];
+  r = AnswerBoxRect(top, h, s);
 
-  // Measuring may have moved the rectangle; only the height is taken from it.
-  r.left = 2;
-  r.right = 238 * s;
-  r.top = top;
-  r.bottom = top + std::max(h, 20 * s) + 2;
-
-  DrawFramedRect(dc, r.left - 2, r.top - 1, r.right + 2, r.bottom, fill, OutlineColor);
+  DrawFramedRect(dc, r.left - BoxInset, r.top - 1, r.right + BoxInset, r.bottom, fill,
+                 OutlineColor);
   SetBkColor(dc, fill);
   DrawCp1251Text(dc, r.left, r.top, r.right, r.bottom, text, DT_WORDBREAK | align);
 

@@ -4,6 +4,7 @@
 #include "bank/question_bank.h"
 #include "platform/device_seam.h"
 #include "platform/win.h"
+#include "study/screen_geometry.h"
 
 constexpr COLORREF QuestionFill = 0x0000FFFF;
 constexpr COLORREF AnswerFill = 0x00FFFF00;
@@ -13,7 +14,7 @@ constexpr COLORREF BackgroundColor = 0x00FFFFFF;
 constexpr COLORREF OutlineColor = 0x00000000;
 
 // Box 0 the question, 1..5 the answers, as laid out by the last drawing.
-constexpr int AnswerBoxCount = 1 + AnswerSlots;
+constexpr int AnswerBoxCount = ScreenBoxCount;
 extern RECT AnswerBoxes[AnswerBoxCount];
 
 // CP1251 texts of the title screen.

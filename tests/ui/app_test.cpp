@@ -38,6 +38,7 @@
 #include "res/dialog_ids.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
@@ -244,8 +245,8 @@ TEST_P(WindowSize, ClientAreaIsTheScreenLessTheBar) {
     GetClientRect(MainWindow, &client);
     const LONG barHeight = bar.bottom - bar.top;
     EXPECT_GT(barHeight, 0);
-    EXPECT_EQ(client.right - client.left, 240 * c.scale);
-    EXPECT_EQ(client.bottom - client.top, 320 * c.scale - barHeight);
+    EXPECT_EQ(client.right - client.left, ScreenWidth * c.scale);
+    EXPECT_EQ(client.bottom - client.top, ScreenHeight * c.scale - barHeight);
     EXPECT_GT(Ink(3 * c.scale, 70 * c.scale, 239 * c.scale, 100 * c.scale), 0);
   });
 }

@@ -17,6 +17,7 @@
 #include "platform/qt/platform_qt.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
+#include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
@@ -127,9 +128,12 @@ TEST_P(TitleScreen, ShowsTitleLoadingLineOrQuestion) {
   }
   EXPECT_EQ(std::u16string(title), u"Marvik");
   // The title block starts at row 70·s; the loading line at 250·s.
-  EXPECT_GT(Ink(3 * s, 70 * s, 239 * s, 100 * s), 0);
-  EXPECT_EQ(Ink(0, 0, 240 * s, 70 * s), 0);
-  EXPECT_EQ(Ink(3 * s, 250 * s, 239 * s, 300 * s) > 0, c.loadingLine);
+  const RECT& splash = SplashTextRect;
+  const RECT& loading = LoadingTextRect;
+  EXPECT_GT(Ink(splash.left * s, splash.top * s, splash.right * s, 100 * s), 0);
+  EXPECT_EQ(Ink(0, 0, ScreenWidth * s, splash.top * s), 0);
+  EXPECT_EQ(Ink(loading.left * s, loading.top * s, loading.right * s, loading.bottom * s) > 0,
+            c.loadingLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +154,7 @@ TEST_F(ScreenTest, TitleScreenReplacesTheWholeQuestionScreen) {
   ASSERT_EQ(Px(0, 0), PictureColor);
   StudyState.Mode = Idle;
   Repaint();
-  EXPECT_EQ(Ink(0, 0, 240, 70), 0);
+  EXPECT_EQ(Ink(0, 0, ScreenWidth, SplashTextRect.top), 0);
   EXPECT_EQ(Px(0, AnswerBoxes[1].top), White);
 }
 
@@ -169,28 +173,28 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
   if (c.picture) folder.WritePicture(1, 1);
   Show(1, 1);
 
-  EXPECT_EQ(AnswerBoxes[0].top, c.picture ? 93 * s : 2);
+  EXPECT_EQ(AnswerBoxes[0].top, c.picture ? QuestionTopWithPicture * s : QuestionTopWithoutPicture);
   for (int k = 0; k <= 5; ++k) {
     SCOPED_TRACE("box " + std::to_string(k));
     const RECT& r = AnswerBoxes[k];
-    EXPECT_EQ(r.left, 2);
-    EXPECT_EQ(r.right, 238 * s);
+    EXPECT_EQ(r.left, BoxTextLeft);
+    EXPECT_EQ(r.right, BoxTextRight * s);
     if (k > 0) {
-      EXPECT_EQ(r.top, AnswerBoxes[k - 1].bottom + 2);
+      EXPECT_EQ(r.top, AnswerBoxes[k - 1].bottom + BoxGap);
     }
     // One-line texts: the smallest height counts.
-    EXPECT_EQ(r.bottom - r.top, 20 * s + 2);
+    EXPECT_EQ(r.bottom - r.top, BoxMinTextHeight * s + BoxBottomRows);
 
     const COLORREF fill = k == 0 ? QuestionFill : AnswerFill;
-    for (int x : {0, 120 * s, 238 * s + 1}) {
+    for (int x : {0, 120 * s, BoxTextRight * s + 1}) {
       EXPECT_EQ(Px(x, r.top - 1), Black) << "top outline at " << x;
       EXPECT_EQ(Px(x, r.bottom - 1), Black) << "bottom outline at " << x;
     }
     for (int y : {r.top, (r.top + r.bottom) / 2, r.bottom - 2}) {
       EXPECT_EQ(Px(0, y), Black) << "left outline at " << y;
-      EXPECT_EQ(Px(238 * s + 1, y), Black) << "right outline at " << y;
+      EXPECT_EQ(Px(BoxTextRight * s + 1, y), Black) << "right outline at " << y;
       EXPECT_EQ(Px(1, y), fill) << "fill at " << y;
-      EXPECT_EQ(Px(238 * s, y), fill) << "fill at " << y;
+      EXPECT_EQ(Px(BoxTextRight * s, y), fill) << "fill at " << y;
     }
     if (s == 2) {
       EXPECT_EQ(Px(478, r.top), White);
@@ -198,10 +202,10 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
     // Text is written on the fill: no background shows inside the outline.
     int white = 0;
     for (int y = r.top; y < r.bottom - 1; ++y)
-      for (int x = 1; x <= 238 * s; ++x) white += Px(x, y) == White;
+      for (int x = 1; x <= BoxTextRight * s; ++x) white += Px(x, y) == White;
     EXPECT_EQ(white, 0);
     // The free row below the box.
-    for (int x : {0, 1, 120 * s, 238 * s + 1}) EXPECT_EQ(Px(x, r.bottom), White);
+    for (int x : {0, 1, 120 * s, BoxTextRight * s + 1}) EXPECT_EQ(Px(x, r.bottom), White);
   }
 
   if (c.picture) {
@@ -209,10 +213,10 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
     EXPECT_EQ(Px(8 * s - 1, 4 * s - 1), PictureColor);
     EXPECT_EQ(Px(8 * s, 0), White);
     EXPECT_EQ(Px(0, 4 * s), White);
-    EXPECT_EQ(Ink(0, 4 * s, 240 * s, 93 * s - 1), 0);  // the rest of the band
+    EXPECT_EQ(Ink(0, 4 * s, ScreenWidth * s, QuestionTopWithPicture * s - 1), 0);  // the rest of the band
     EXPECT_EQ(CountSleeps(800), 0);
   } else {
-    EXPECT_EQ(Ink(0, 0, 240 * s, 1), 0);
+    EXPECT_EQ(Ink(0, 0, ScreenWidth * s, 1), 0);
     EXPECT_EQ(Px(0, 1), Black);
     // Every paint of a question without a picture waits 800 ms.
     EXPECT_EQ(CountSleeps(800), 1);
@@ -234,7 +238,7 @@ TEST_F(ScreenTest, EmptySlotsAreNeitherDrawnNorLaidOut) {
   Show(1, 3);  // two answers
   EXPECT_EQ(AnswerBoxes[3].top, third.top);
   EXPECT_EQ(AnswerBoxes[5].bottom, fifth.bottom);
-  EXPECT_EQ(Ink(0, AnswerBoxes[2].bottom, 240, 320), 0);
+  EXPECT_EQ(Ink(0, AnswerBoxes[2].bottom, ScreenWidth, ScreenHeight), 0);
 }
 
 TEST_F(ScreenTest, LongAnswerGrowsAndPushesTheNextBoxDown) {
@@ -245,10 +249,10 @@ TEST_F(ScreenTest, LongAnswerGrowsAndPushesTheNextBoxDown) {
   Show(1, 5);
   const RECT& r = AnswerBoxes[2];
   EXPECT_GT(r.bottom - r.top, 3 * 12);
-  EXPECT_EQ(AnswerBoxes[3].top, r.bottom + 2);
+  EXPECT_EQ(AnswerBoxes[3].top, r.bottom + BoxGap);
   // Measured with the system font's metrics: the wrapped text fits, from the top.
-  EXPECT_GT(Ink(2, r.top, 238, r.top + 12, AnswerFill), 0);
-  EXPECT_GT(Ink(2, r.top + 3 * 12, 238, r.bottom - 1, AnswerFill), 0);
+  EXPECT_GT(Ink(BoxTextLeft, r.top, BoxTextRight, r.top + 12, AnswerFill), 0);
+  EXPECT_GT(Ink(BoxTextLeft, r.top + 3 * 12, BoxTextRight, r.bottom - 1, AnswerFill), 0);
   EXPECT_EQ(Px(1, r.bottom - 2), AnswerFill);
 }
 
@@ -346,7 +350,7 @@ int TextHeight(const char* cp1251, int k, int s) {
   HDC dc = CreateCompatibleDC(WindowDC);
   HFONT font = MakeTextFont(12);
   HGDIOBJ old = SelectObject(dc, font);
-  RECT r{2, 0, 238 * s, 100000};
+  RECT r{BoxTextLeft, 0, BoxTextRight * s, 100000};
   const int h = DrawTextW(dc, wide, -1, &r, DT_CALCRECT | DT_WORDBREAK | (k == 0 ? DT_CENTER : 0));
   SelectObject(dc, old);
   DeleteObject(font);
@@ -432,17 +436,17 @@ TEST_P(PictureSizes, DrawnWholeAndScaled) {
   UseScale(s);
   folder.WritePicture(1, 1, c.width, c.height);
   Show(1, 1);
-  const int w = std::min(c.width * s, 240 * s);
-  const int h = std::min(c.height * s, 93 * s - 1);  // the question box covers the rest
+  const int w = std::min(c.width * s, ScreenWidth * s);
+  const int h = std::min(c.height * s, QuestionTopWithPicture * s - 1);  // the question box covers the rest
   EXPECT_EQ(Px(0, 0), PictureColor);
   EXPECT_EQ(Px(w - 1, h - 1), PictureColor);
-  if (c.width * s < 240 * s) {
+  if (c.width * s < ScreenWidth * s) {
     EXPECT_EQ(Px(w, 0), White);
   }
-  if (c.height * s < 93 * s - 1) {
+  if (c.height * s < QuestionTopWithPicture * s - 1) {
     EXPECT_EQ(Px(0, h), White);
   }
-  EXPECT_EQ(Px(0, 93 * s - 1), Black);
+  EXPECT_EQ(Px(0, QuestionTopWithPicture * s - 1), Black);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 
@@ -463,9 +467,9 @@ TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
   std::u16string path(reinterpret_cast<const char16_t*>(ProgramDir));
   path += u"/Pic/1-1.gif";
   ExpectMessageBox(Device().messageBoxes[0], path, u"Ошибка загрузки", MB_OK | MB_ICONINFORMATION);
-  EXPECT_EQ(Ink(0, 0, 240, 92), 0);
-  EXPECT_EQ(AnswerBoxes[0].top, 93);
-  EXPECT_EQ(Px(0, 92), Black);
+  EXPECT_EQ(Ink(0, 0, PictureBandWidth, PictureBandHeight), 0);
+  EXPECT_EQ(AnswerBoxes[0].top, QuestionTopWithPicture);
+  EXPECT_EQ(Px(0, PictureBandHeight), Black);
   EXPECT_EQ(Px(1, AnswerBoxes[1].top + 1), AnswerFill);
   EXPECT_EQ(CountSleeps(800), 0);
 
@@ -518,7 +522,7 @@ TEST_P(CursorKeys, MarksTheExpectedSlot) {
   ASSERT_EQ(TheAnswerCursor.selected, c.selected);
 
   const RECT& r = AnswerBoxes[c.selected];
-  for (int x : {0, 120 * s, 238 * s + 1}) {
+  for (int x : {0, 120 * s, BoxTextRight * s + 1}) {
     EXPECT_EQ(Px(x, r.top - 2), Marker) << x;
     EXPECT_EQ(Px(x, r.bottom), Marker) << x;
   }
@@ -532,7 +536,7 @@ TEST_P(CursorKeys, MarksTheExpectedSlot) {
     if (b.bottom == 0) continue;
     EXPECT_EQ(Px(120 * s, b.top - 1), Black) << k;
     EXPECT_EQ(Px(120 * s, b.bottom - 1), Black) << k;
-    EXPECT_EQ(Px(238 * s, b.top), k == 0 ? QuestionFill : AnswerFill) << k;
+    EXPECT_EQ(Px(BoxTextRight * s, b.top), k == 0 ? QuestionFill : AnswerFill) << k;
     if (k != c.selected && k + 1 != c.selected) {
       EXPECT_EQ(Px(120 * s, b.bottom), White) << k;
     }
@@ -557,7 +561,7 @@ TEST_F(ScreenTest, TitleScreenNeverShowsAMarker) {
   Repaint();
   const QImage before = ScreenImage();
   // Boxes of an earlier question may still be laid out.
-  AnswerBoxes[1] = RECT{2, 40, 238, 62};
+  AnswerBoxes[1] = RECT{BoxTextLeft, 40, BoxTextRight, 62};
   for (int i = 0; i < 3; ++i) TheAnswerCursor.SelectNext();
   TheAnswerCursor.SelectPrevious();
   EXPECT_EQ(TheAnswerCursor.selected, 0);
@@ -574,7 +578,7 @@ TEST_F(ScreenTest, MarkerComesBackAfterARepaint) {
   // A paint the platform sends when a box closes over the window, too.
   Device().answerMessageBox = [](const MessageBoxRecord&) { return IDOK; };
   MessageBoxW(MainWindow, u"x", u"y", MB_OK);
-  DrawFramedRect(WindowDC, 0, 0, 240, 320, White, White);
+  DrawFramedRect(WindowDC, 0, 0, ScreenWidth, ScreenHeight, White, White);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Px(1, r.top + 1), AnswerFill);
   EXPECT_EQ(Px(100, r.top - 2), Marker);

@@ -18,6 +18,7 @@
 #include "bank/question_loader.h"
 #include "platform/headless/headless_device.h"
 #include "platform/open_file.h"
+#include "study/screen_geometry.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ constexpr int CommentLines = TicketCount * QuestionsPerTicket;
 // Only this part of a picture reaches the screen (the stretch copy's source).
 constexpr int DrawnWidth = 520, DrawnHeight = 200;
 // The picture band above the question box on the small screen.
-constexpr int BandWidth = 240, BandHeight = 92;
+constexpr int BandWidth = PictureBandWidth, BandHeight = PictureBandHeight;
 // Files are read in pieces of this size: memory stays the same for any file.
 constexpr std::size_t ChunkSize = 64 * 1024;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int SignSize = 92;
+constexpr int SignSize = MaxPictureHeight;  // a sign as tall as the band
 constexpr int C = SignSize / 2;  // centre of a round sign
 
 Canvas RoundFrame() {
@@ -129,7 +129,7 @@ void DashedLine(Canvas& c, int x0, int y0, int x1, int y1) {
 }
 
 Canvas Crossroads(int fromLeft) {
-  Canvas c(240, 92, Grass);
+  Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
   c.FillRect(0, 30, 240, 62, Asphalt);
   c.FillRect(104, 0, 136, 92, Asphalt);
   DashedLine(c, 0, 46, 100, 46);
@@ -149,7 +149,7 @@ Canvas Crossroads(int fromLeft) {
 }
 
 Canvas RailwayCrossing() {
-  Canvas c(240, 92, Grass);
+  Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
   c.FillRect(0, 32, 240, 60, Asphalt);
   for (int y = 2; y < 92; y += 8) c.FillRect(150, y, 176, y + 4, Brown);
   c.FillRect(154, 0, 157, 92, LightGrey);
@@ -166,7 +166,7 @@ Canvas RailwayCrossing() {
 }
 
 Canvas Overtaking() {
-  Canvas c(240, 92, Grass);
+  Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
   c.FillRect(0, 20, 240, 72, Asphalt);
   c.FillRect(0, 45, 240, 47, White);  // solid centre line
   c.FillRect(120, 50, 176, 68, Orange);  // lorry
@@ -177,7 +177,7 @@ Canvas Overtaking() {
 }
 
 Canvas PedestrianCrossing() {
-  Canvas c(240, 92, Grass);
+  Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
   c.FillRect(0, 20, 240, 72, Asphalt);
   DashedLine(c, 0, 46, 136, 46);
   DashedLine(c, 184, 46, 240, 46);

@@ -3,14 +3,15 @@
 #pragma once
 
 #include "picture_canvas.h"
+#include "study/screen_geometry.h"
 
 enum class PictureKind {
   None, SpeedLimit, NoEntry, Stop, MainRoad, GiveWay, Danger, Parking, Direction,
   TrafficLight, Crossroads, RailwayCrossing, Overtaking, PedestrianCrossing
 };
 
-constexpr int MaxPictureWidth = 240;
-constexpr int MaxPictureHeight = 92;
+constexpr int MaxPictureWidth = PictureBandWidth;
+constexpr int MaxPictureHeight = PictureBandHeight;
 
 // variant: the number of a speed limit, the arrow of a direction sign
 // (0 straight, 1 right, 2 left), the lit lamp of a traffic light (0 red,

@@ -4,7 +4,9 @@
 
 #include <string>
 
-constexpr int BandWidth = 240, BandHeight = 92;
+#include "study/screen_geometry.h"
+
+constexpr int BandWidth = PictureBandWidth, BandHeight = PictureBandHeight;
 
 struct ConvertedPicture {
   int sourceWidth = 0, sourceHeight = 0;

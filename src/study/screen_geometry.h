@@ -1,0 +1,50 @@
+// The screen's geometry: the screen sizes, the picture band and the layout of
+// the question and answer boxes, in pixels of the 240 x 320 screen. Numbers
+// marked "· s" are multiplied by the screen's scale s (2 at 480 x 640); the
+// others are the same at both sizes.
+#pragma once
+
+#include "bank/question_bank.h"
+#include "platform/win.h"
+
+constexpr int ScreenWidth = 240;   // · s
+constexpr int ScreenHeight = 320;  // · s
+
+// The question box starts here when its question has a picture (· s), else at
+// QuestionTopWithoutPicture; the picture owns the rows above its outline.
+constexpr int QuestionTopWithPicture = 93;
+constexpr int QuestionTopWithoutPicture = 2;
+// The picture band of the small screen: 240 x 92, rows 0 to 91 (0 to 184 at s = 2).
+constexpr int PictureBandWidth = ScreenWidth;
+constexpr int PictureBandHeight = QuestionTopWithPicture - 1;
+
+// A box's text rectangle lies BoxInset inside the screen's edges (its right
+// edge at BoxTextRight · s); the outline runs BoxInset beyond it left and right
+// and one row above it. Its text counts at least BoxMinTextHeight · s rows, and
+// BoxBottomRows more close the box: the last of them is the bottom outline.
+// The next box starts BoxGap below, so one background row stays free between
+// two boxes (where the answer cursor draws).
+constexpr int BoxInset = 2;
+constexpr int BoxTextLeft = BoxInset;
+constexpr int BoxTextRight = ScreenWidth - BoxInset;  // · s
+constexpr int BoxMinTextHeight = 20;                  // · s
+constexpr int BoxBottomRows = 2;
+constexpr int BoxGap = 2;
+
+// The title screen's texts (· s).
+constexpr RECT SplashTextRect{3, 70, 239, 300};
+constexpr RECT LoadingTextRect{3, 250, 239, 300};
+
+constexpr int ScreenBoxCount = 1 + AnswerSlots;  // box 0 the question, 1..5 the answers
+// A measured height for a box whose text is empty: it is not laid out.
+constexpr int NoBoxText = -1;
+
+// The top of box k: under the picture band (or at the top) for the question,
+// BoxGap under the rectangle box k-1 holds for an answer.
+LONG AnswerBoxTop(int box, bool picture, int scale, const RECT (&boxes)[ScreenBoxCount]);
+// The text rectangle of a box starting at top whose text measured height rows.
+RECT AnswerBoxRect(LONG top, int height, int scale);
+// Lays out one question screen from the measured text heights of its boxes,
+// top to bottom; a box with NoBoxText keeps the rectangle it holds.
+void LayoutAnswerBoxes(const int (&heights)[ScreenBoxCount], bool picture, int scale,
+                       RECT (&boxes)[ScreenBoxCount]);
