@@ -9,7 +9,8 @@ void DrawPicture(HDC dc, const WCHAR* path) {
     Sleep(800);
     return;
   }
-  // Decoded again on every paint: nothing is cached between paints.
+  // The platform keeps decoded pictures: a repaint of the same question decodes
+  // nothing, and a picture file changed since is decoded anew.
   HBITMAP bitmap = SHLoadImageFile(path);
   if (!bitmap) {
     MessageBoxW(MainWindow, path, u"Ошибка загрузки", MB_OK | MB_ICONINFORMATION);

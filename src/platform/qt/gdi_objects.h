@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/win.h"
 
@@ -52,6 +54,18 @@ bool IsLiveDC(HDC dc);
 LOGFONTW LogFontOf(const GdiObject* font);
 bool IsLiveObject(HGDIOBJ object);
 DrawTarget TargetOf(HDC dc);
+
+// A new object of that kind, its handle live until deleted.
+GdiObject* NewObject(GdiObject::Kind kind);
+// The memory of a bitmap let go, kept for the next bitmap of the same size.
+void KeepBitmapMemory(QImage image);
+// The image with its pixels in the platform's one format, transparent parts white.
+QImage OnWhite(const QImage& image);
+
+// Coordinates far off any image are brought near it first, so that no sum
+// overflows; what is drawn on the image stays the same.
+constexpr std::int64_t FarAway = 1 << 24;
+inline int Near(std::int64_t v) { return static_cast<int>(std::clamp(v, -FarAway, FarAway)); }
 
 inline QRgb RgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF ColorRefOf(QRgb c) {

@@ -1,6 +1,6 @@
-// Text drawing. A font's line spacing is its cell height, whatever the font
-// file's own metrics say, so measured heights are exact multiples of it (the
-// fonts themselves: fonts.cpp).
+// Text drawing, font objects and text colours. A font's line spacing is its
+// cell height, whatever the font file's own metrics say, so measured heights
+// are exact multiples of it (the fonts themselves: fonts.cpp).
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -328,4 +328,30 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   p.end();
   target.Show(box);
   return height;
+}
+
+// ---- Fonts and text colours ---------------------------------------------------------
+
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  if (!font) return nullptr;
+  GdiObject* object = NewObject(GdiObject::Kind::Font);
+  object->font = *font;
+  object->font.lfFaceName[31] = 0;
+  return object;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+  if (!IsLiveDC(dc)) return CLR_INVALID;
+  const COLORREF previous = dc->backgroundColor;
+  dc->backgroundColor = color & 0x00FFFFFF;
+  return previous;
+}
+
+COLORREF GetBkColor(HDC dc) { return IsLiveDC(dc) ? dc->backgroundColor : CLR_INVALID; }
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  if (!IsLiveDC(dc)) return CLR_INVALID;
+  const COLORREF previous = dc->textColor;
+  dc->textColor = color & 0x00FFFFFF;
+  return previous;
 }
