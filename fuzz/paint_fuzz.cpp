@@ -46,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnsureFuzzScreen();
   ClearFuzzRecords();
   FuzzInput in(data, size);
-  std::int32_t values[13];
-  for (auto& v : values) v = OptionValue(in);
+  for (const SettingRow& row : SettingRows) Settings.*row.field = OptionValue(in);
   // With MARVIK_FUZZ_SMALL_TEXT set, text sizes stay within +-100 (still out of
   // the dialog's 5..30), so a run can go on past the known fault of huge sizes.
   static const bool smallText = std::getenv("MARVIK_FUZZ_SMALL_TEXT") != nullptr;
-  if (smallText) values[7] %= 101;
-  ApplyFuzzSettings(values);
+  if (smallText) Settings.nText %= 101;
+  ApplyFuzzSettings();
 
   // One question of ticket 1 gets the input's own text; the others stay demo.
   int q = in.Byte() % QuestionsPerTicket + 1;

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnsureFuzzScreen();
   ClearFuzzRecords();
   FuzzInput in(data, size);
-  std::int32_t values[13] = {1, 0, 0, 0, 20, 1, in.Byte() & 1, 5, 1, 1, 0, 0, 0};
-  ApplyFuzzSettings(values);
+  Settings = {.nSerialB = 1, .time_max = 20, .nBiletBeg = 1, .nVGA = in.Byte() & 1, .nText = 5,
+              .nToBilet = 1, .nToVopr = 1};
+  ApplyFuzzSettings();
   WriteFuzzFile("Pic/1-1.gif", in.Rest(), in.RestSize());
 
   WCHAR path[MAX_PATH];

@@ -62,16 +62,11 @@ void EnsureFuzzScreen() {
   StudyState.DataReady = 1;
 }
 
-void ApplyFuzzSettings(const std::int32_t v[13]) {
-  std::int32_t* fields[13] = {&Settings.nSerialB, &Settings.nBeg,      &Settings.ShowCommL,
-                              &Settings.ShowCommE, &Settings.time_max, &Settings.nBiletBeg,
-                              &Settings.nVGA,      &Settings.nText,    &Settings.nToBilet,
-                              &Settings.nToVopr,   &Settings.nGoToNext, &Settings.nGTNIfRight,
-                              &Settings.nShuffle};
-  for (int i = 0; i < 13; ++i) *fields[i] = v[i];
+void ApplyFuzzSettings() {
+  for (const SettingRow& row : SettingRows)
+    if (Settings.*row.field == 0) Settings.*row.field = row.replacement;
   int s = Settings.nVGA == 1 ? 2 : 1;
   Settings.DisplayScale = {s, s};
-  if (Settings.nText == 0) Settings.nText = 5;
 
   // The client area of the chosen screen, as start-up makes it.
   FitWindowToScreen();

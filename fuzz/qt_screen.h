@@ -9,8 +9,8 @@
 #include "platform/win.h"
 
 void EnsureFuzzScreen();
-// Options as LoadSettings leaves them, from raw numbers, and the window sized
-// for the screen they choose.
-void ApplyFuzzSettings(const std::int32_t values[13]);
+// The options as LoadSettings leaves them when it reads the raw numbers the
+// settings hold now, and the window sized for the screen they choose.
+void ApplyFuzzSettings();
 // Forgets what the device recorded for the last input.
 void ClearFuzzRecords();

@@ -19,10 +19,14 @@
 
 namespace {
 
-const char16_t* const Names[] = {u"nSerialB",  u"nBeg",      u"ShowCommL",   u"ShowCommE",
-                                 u"time_max",  u"nBiletBeg", u"nVGA",        u"nText",
-                                 u"nToBilet",  u"nToVopr",   u"nGoToNext",   u"nGTNIfRight",
-                                 u"nShuffle",  u"nColorCursor"};
+// Each value: a length byte (bit 7 set: no value; else 0..7 bytes), then its bytes.
+void SetValueFromInput(FuzzInput& in, const char16_t* name) {
+  std::uint8_t head = in.Byte();
+  if (head & 0x80) return;
+  std::vector<BYTE> bytes(head & 7);
+  for (auto& b : bytes) b = in.Byte();
+  SetRegistryBytes(name, bytes);
+}
 
 void CheckState() {
   FUZZ_CHECK(StudyState.Mode == Idle || StudyState.Mode == Training || StudyState.Mode == Exam);
@@ -56,14 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TheAnswerCursor.selected = 0;
 
   FuzzInput in(data, size);
-  // Each value: a length byte (bit 7 set: no value; else 0..7 bytes), then its bytes.
-  for (const char16_t* name : Names) {
-    std::uint8_t head = in.Byte();
-    if (head & 0x80) continue;
-    std::vector<BYTE> bytes(head & 7);
-    for (auto& b : bytes) b = in.Byte();
-    SetRegistryBytes(name, bytes);
-  }
+  // Every option of the table, then the cursor colour.
+  for (const SettingRow& row : SettingRows) SetValueFromInput(in, row.name);
+  SetValueFromInput(in, u"nColorCursor");
   // A done table to start from: 100 flags at a time.
   std::uint8_t done = in.Byte();
   for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = (done >> ((i - 1) / 100)) & 1;
@@ -97,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   SaveSettings();
   FUZZ_CHECK(StudyState.Mode == Idle);
-  for (int i = 0; i < 13; ++i) FUZZ_CHECK(Headless().registry.count(Names[i]) == 1);
+  for (const SettingRow& row : SettingRows) FUZZ_CHECK(Headless().registry.count(row.name) == 1);
   return 0;
 }

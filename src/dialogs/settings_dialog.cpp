@@ -2,6 +2,8 @@
 // follows only at shutdown.
 #include "dialogs/settings_dialog.h"
 
+#include <array>
+
 #include "dialogs/dialog_shell.h"
 #include "dialogs/number_spins.h"
 #include "settings/settings.h"
@@ -10,28 +12,23 @@ WCHAR DialogNumberText[10];
 
 namespace {
 
-using Setting = std::int32_t SettingsRecord::*;
+// The rows with a control of the given kind, in table order.
+constexpr std::size_t CountOf(ControlKind kind) {
+  std::size_t n = 0;
+  for (const SettingRow& row : SettingRows) n += row.control.kind == kind;
+  return n;
+}
 
-constexpr NumberSpin Spins[] = {
-    SpinOf(IDC_EXAM_MINUTES_SPIN, IDC_EXAM_MINUTES, &SettingsRecord::time_max),
-    SpinOf(IDC_START_TICKET_SPIN, IDC_START_TICKET, &SettingsRecord::nBiletBeg),
-    SpinOf(IDC_TEXT_SIZE_SPIN, IDC_TEXT_SIZE, &SettingsRecord::nText),
-};
-
-// The check boxes, in the order they are filled and stored.
-struct CheckBoxSetting {
-  int box;
-  Setting setting;
-};
-constexpr CheckBoxSetting CheckBoxes[] = {
-    {IDC_SHOW_COMMENTS_TRAINING, &SettingsRecord::ShowCommL},
-    {IDC_SHOW_COMMENTS_EXAM, &SettingsRecord::ShowCommE},
-    {IDC_SEQUENTIAL, &SettingsRecord::nSerialB},
-    {IDC_START_TICKET_BOX, &SettingsRecord::nBeg},
-    {IDC_GO_TO_NEXT, &SettingsRecord::nGoToNext},
-    {IDC_ONLY_IF_RIGHT, &SettingsRecord::nGTNIfRight},
-    {IDC_SHUFFLE, &SettingsRecord::nShuffle},
-};
+// The number spins of the option table (time_max, nBiletBeg, nText).
+constexpr auto SpinsOfRows() {
+  std::array<NumberSpin, CountOf(ControlKind::Number)> spins{};
+  std::size_t i = 0;
+  for (const SettingRow& row : SettingRows)
+    if (row.control.kind == ControlKind::Number)
+      spins[i++] = SpinOf(row.control.spin, row.control.id, row.field);
+  return spins;
+}
+constexpr auto Spins = SpinsOfRows();
 
 // The start ticket's spin, edit and "билета", alive only with both boxes ticked.
 constexpr int StartTicketControls[] = {IDC_START_TICKET_SPIN, IDC_START_TICKET,
@@ -50,32 +47,53 @@ void ApplyStartTicketRule(HWND dialog) {
   for (int id : StartTicketControls) EnableControl(dialog, id, enable);
 }
 
+void FillList(HWND dialog, const SettingRow& row) {
+  for (const char16_t* const* choice = row.control.choices; *choice; ++choice)
+    SendDlgItemMessageW(dialog, row.control.id, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(*choice));
+  SendDlgItemMessageW(dialog, row.control.id, CB_SETCURSEL,
+                      static_cast<WPARAM>(Settings.*row.field), 0);
+}
+
 void FillDialog(HWND dialog) {
   InitDialogShell(dialog, FullScreenDialogFlags);
-  for (const CheckBoxSetting& box : CheckBoxes) {
-    SendDlgItemMessageW(dialog, box.box, BM_SETCHECK, static_cast<WPARAM>(Settings.*box.setting),
-                        0);
+  for (const SettingRow& row : SettingRows) {
+    if (row.control.kind == ControlKind::CheckBox)
+      SendDlgItemMessageW(dialog, row.control.id, BM_SETCHECK,
+                          static_cast<WPARAM>(Settings.*row.field), 0);
   }
   SetSpinRanges(dialog, Spins);
   EnableControl(dialog, IDC_START_TICKET_BOX, Settings.nSerialB != 0);
   ApplyStartTicketRule(dialog);
   EnableControl(dialog, IDC_ONLY_IF_RIGHT, Settings.nGoToNext != 0);
   SetSpinsFromSettings(dialog, Spins);
-  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(u"240x320"));
-  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_ADDSTRING, 0,
-                      reinterpret_cast<LPARAM>(u"480x640"));
-  SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_SETCURSEL, static_cast<WPARAM>(Settings.nVGA), 0);
+  for (const SettingRow& row : SettingRows)
+    if (row.control.kind == ControlKind::List) FillList(dialog, row);
+}
+
+// Each control's value as it stands: a box's tick, a number's text, a list's
+// selected index (-1 when none is selected).
+std::int32_t ControlValue(HWND dialog, const SettingControl& control) {
+  switch (control.kind) {
+    case ControlKind::CheckBox:
+      return Ticked(dialog, control.id);
+    case ControlKind::Number:
+      return ReadNumberEdit(dialog, control.id);
+    case ControlKind::List:
+      return static_cast<std::int32_t>(
+          SendDlgItemMessageW(dialog, control.id, CB_GETCURSEL, 0, 0));
+    case ControlKind::None:
+      break;
+  }
+  return 0;
 }
 
 void StoreDialog(HWND dialog) {
-  for (const CheckBoxSetting& box : CheckBoxes) Settings.*box.setting = Ticked(dialog, box.box);
-  for (const NumberSpin& spin : Spins) Settings.*spin.setting = ReadNumberEdit(dialog, spin.edit);
-  const auto selected =
-      static_cast<std::int32_t>(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0));
-  const std::int32_t factor = selected == 1 ? 2 : 1;
+  for (const SettingRow& row : SettingRows)
+    if (row.control.kind != ControlKind::None)
+      Settings.*row.field = ControlValue(dialog, row.control);
+  const std::int32_t factor = Settings.nVGA == 1 ? 2 : 1;
   Settings.DisplayScale = {factor, factor};
-  Settings.nVGA = selected;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win.h"
+#include "settings/settings.h"
 
 // ---- Dialog templates -------------------------------------------------------
 constexpr UINT AboutDialogId = 106;
@@ -19,24 +20,26 @@ constexpr int IDC_STATIC = 0xFFFF;
 constexpr int IDC_MESSAGE_TEXT = 204;
 
 // ---- Settings (129) ------------------------------------------------------------
-constexpr int IDC_SHOW_COMMENTS_TRAINING = 1018;  // check boxes
-constexpr int IDC_SHOW_COMMENTS_EXAM = 1020;
-constexpr int IDC_SEQUENTIAL = 1021;
-constexpr int IDC_START_TICKET_BOX = 1019;  // "Начиная с"
-constexpr int IDC_GO_TO_NEXT = 1002;
-constexpr int IDC_ONLY_IF_RIGHT = 1003;
-constexpr int IDC_SHUFFLE = 1005;
-constexpr int IDC_START_TICKET = 1004;  // number edits, their spins and labels
-constexpr int IDC_START_TICKET_SPIN = 1017;
+// The options' own controls: their ids stand in the option table's rows.
+constexpr int IDC_SHOW_COMMENTS_TRAINING = ControlOf(&SettingsRecord::ShowCommL);  // check boxes
+constexpr int IDC_SHOW_COMMENTS_EXAM = ControlOf(&SettingsRecord::ShowCommE);
+constexpr int IDC_SEQUENTIAL = ControlOf(&SettingsRecord::nSerialB);
+constexpr int IDC_START_TICKET_BOX = ControlOf(&SettingsRecord::nBeg);  // "Начиная с"
+constexpr int IDC_GO_TO_NEXT = ControlOf(&SettingsRecord::nGoToNext);
+constexpr int IDC_ONLY_IF_RIGHT = ControlOf(&SettingsRecord::nGTNIfRight);
+constexpr int IDC_SHUFFLE = ControlOf(&SettingsRecord::nShuffle);
+constexpr int IDC_START_TICKET = ControlOf(&SettingsRecord::nBiletBeg);  // number edits, spins
+constexpr int IDC_START_TICKET_SPIN = SpinControlOf(&SettingsRecord::nBiletBeg);
+constexpr int IDC_EXAM_MINUTES = ControlOf(&SettingsRecord::time_max);
+constexpr int IDC_EXAM_MINUTES_SPIN = SpinControlOf(&SettingsRecord::time_max);
+constexpr int IDC_TEXT_SIZE = ControlOf(&SettingsRecord::nText);
+constexpr int IDC_TEXT_SIZE_SPIN = SpinControlOf(&SettingsRecord::nText);
+constexpr int IDC_RESOLUTION = ControlOf(&SettingsRecord::nVGA);  // drop-down list
+// The labels.
 constexpr int IDC_START_TICKET_UNIT = 1016;  // "билета"
-constexpr int IDC_EXAM_MINUTES = 204;
-constexpr int IDC_EXAM_MINUTES_SPIN = 1014;
 constexpr int IDC_EXAM_MINUTES_LABEL = 1012;
 constexpr int IDC_EXAM_MINUTES_UNIT = 1013;  // "мин."
-constexpr int IDC_TEXT_SIZE = 205;
-constexpr int IDC_TEXT_SIZE_SPIN = 1024;
 constexpr int IDC_TEXT_SIZE_LABEL = 1022;
-constexpr int IDC_RESOLUTION = 1000;  // drop-down list
 constexpr int IDC_RESOLUTION_LABEL = 1015;
 
 // ---- Go to question (134) ---------------------------------------------------------

@@ -1,6 +1,8 @@
 // The user's options: registry values kept in memory.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win.h"
 
 struct ScaleFactors {
@@ -37,42 +39,66 @@ struct SettingRange {
   }
 };
 
+// How an option shows in the settings dialog: a check box, a number in a
+// read-only edit set by its spin control, or a drop-down list whose selected
+// index is the value. None: the option has no control there.
+enum class ControlKind { None, CheckBox, Number, List };
+
+struct SettingControl {
+  ControlKind kind;
+  int id;                          // the check box, the number's edit or the list
+  int spin;                        // a number's spin control
+  const char16_t* const* choices;  // a list's entries in index order, then nullptr
+};
+
+// The entries of the screen-size list.
+inline constexpr const char16_t* ScreenSizeChoices[] = {u"240x320", u"480x640", nullptr};
+
 // One stored option: its registry value, its field, what it means, its range,
-// and what a loaded 0 (or a missing value) becomes (0: stays 0).
+// what a loaded 0 (or a missing value) becomes (0: stays 0), and its control
+// in the settings dialog. A new option is its row here, its line in the
+// settings template and its use.
 struct SettingRow {
   const WCHAR* name;
   std::int32_t SettingsRecord::*field;
   const char* meaning;
   SettingRange range;
   std::int32_t replacement;
+  SettingControl control = {ControlKind::None, 0, 0, nullptr};
 };
 
-// The thirteen options in load and save order. The cursor colour nColorCursor
-// shares the key but is read and written by the answer cursor itself.
+// The options in load and save order. The cursor colour nColorCursor shares
+// the key but is read and written by the answer cursor itself.
 inline constexpr SettingRow SettingRows[] = {
-    {u"nSerialB", &SettingsRecord::nSerialB, "training in order (1) or at random (0)", {0, 1}, 0},
+    {u"nSerialB", &SettingsRecord::nSerialB, "training in order (1) or at random (0)", {0, 1}, 0,
+     {ControlKind::CheckBox, 1021, 0, nullptr}},
     {u"nBeg", &SettingsRecord::nBeg, "in-order training starts at nBiletBeg (1) or ticket 1",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::CheckBox, 1019, 0, nullptr}},
     {u"ShowCommL", &SettingsRecord::ShowCommL, "comment after a wrong answer in training",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::CheckBox, 1018, 0, nullptr}},
     {u"ShowCommE", &SettingsRecord::ShowCommE, "comment after a wrong answer in the exam",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::CheckBox, 1020, 0, nullptr}},
     // Stays 0 when loaded; the next exam draw makes it the least.
-    {u"time_max", &SettingsRecord::time_max, "length of the exam in minutes", {2, 25}, 0},
-    {u"nBiletBeg", &SettingsRecord::nBiletBeg, "first ticket of in-order training", {1, 40}, 0},
+    {u"time_max", &SettingsRecord::time_max, "length of the exam in minutes", {2, 25}, 0,
+     {ControlKind::Number, 204, 1014, nullptr}},
+    {u"nBiletBeg", &SettingsRecord::nBiletBeg, "first ticket of in-order training", {1, 40}, 0,
+     {ControlKind::Number, 1004, 1017, nullptr}},
     // The settings dialog stores -1 when its list has no selection.
     {u"nVGA", &SettingsRecord::nVGA, "screen 240x320 (0) or 480x640 (1); sets DisplayScale",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::List, 1000, 0, ScreenSizeChoices}},
     {u"nText", &SettingsRecord::nText, "font size of question and answer texts", {5, 30},
-     DefaultTextSize},
+     DefaultTextSize, {ControlKind::Number, 205, 1024, nullptr}},
+    // Set by the go-to dialog.
     {u"nToBilet", &SettingsRecord::nToBilet, "ticket the go-to dialog offers", {1, 40}, 0},
     {u"nToVopr", &SettingsRecord::nToVopr, "question the go-to dialog offers", {1, 20}, 0},
-    {u"nGoToNext", &SettingsRecord::nGoToNext, "after an answer in training, go on", {0, 1}, 0},
+    {u"nGoToNext", &SettingsRecord::nGoToNext, "after an answer in training, go on", {0, 1}, 0,
+     {ControlKind::CheckBox, 1002, 0, nullptr}},
     {u"nGTNIfRight", &SettingsRecord::nGTNIfRight, "with nGoToNext, only after a right answer",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::CheckBox, 1003, 0, nullptr}},
     {u"nShuffle", &SettingsRecord::nShuffle, "shuffle the answers of a training question",
-     {0, 1}, 0},
+     {0, 1}, 0, {ControlKind::CheckBox, 1005, 0, nullptr}},
 };
+inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];
 
 // The row of a stored option's field.
 constexpr const SettingRow& SettingRowOf(std::int32_t SettingsRecord::*field) {
@@ -83,13 +109,20 @@ constexpr const SettingRow& SettingRowOf(std::int32_t SettingsRecord::*field) {
 constexpr SettingRange RangeOf(std::int32_t SettingsRecord::*field) {
   return SettingRowOf(field).range;
 }
+// The id of an option's control in the settings dialog (a number's edit).
+constexpr int ControlOf(std::int32_t SettingsRecord::*field) {
+  return SettingRowOf(field).control.id;
+}
+constexpr int SpinControlOf(std::int32_t SettingsRecord::*field) {
+  return SettingRowOf(field).control.spin;
+}
 
 extern const WCHAR* const SettingsKey;  // "Software\Marvik"
 
 std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name);
 int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t value);
 void LoadSettings();
-// Stores the done table, then the thirteen values in table order.
+// Stores the done table, then the values in table order.
 void SaveSettings();
 // Around the shutdown's writes: the values written between the two reach the
 // option file together, in one replace of it, when it ends; a file that could

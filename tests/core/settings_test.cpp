@@ -22,7 +22,8 @@
 
 namespace {
 
-// The thirteen stored options in the order they are read and written.
+// The stored options in the order they are read and written, written out by
+// hand: the independent check of the option table's order.
 struct Option {
   const char16_t* name;
   std::int32_t SettingsRecord::*field;
@@ -55,6 +56,14 @@ class SettingsTest : public ::testing::Test {
   void SetUp() override { ResetHeadlessDevice(); }
   void TearDown() override { Files() = FileSeam{}; }
 };
+
+TEST_F(SettingsTest, TheTableHoldsTheStoredOptionsInTheirOrder) {
+  ASSERT_EQ(SettingCount, StoredOptions.size());
+  for (std::size_t i = 0; i < SettingCount; ++i) {
+    EXPECT_EQ(Utf8(SettingRows[i].name), Utf8(StoredOptions[i].name)) << i;
+    EXPECT_TRUE(SettingRows[i].field == StoredOptions[i].field) << Utf8(StoredOptions[i].name);
+  }
+}
 
 // ---- Loading ---------------------------------------------------------------------------
 
@@ -202,7 +211,7 @@ TEST_F(SettingsTest, WriteStoresFourLittleEndianBytes) {
 
 // ---- Saving --------------------------------------------------------------------------------
 
-TEST_F(SettingsTest, SaveWritesResultFileFirstThenTheThirteenInTableOrder) {
+TEST_F(SettingsTest, SaveWritesResultFileFirstThenEveryOptionInTableOrder) {
   ContentFolder content;
   // The rename puts the new result.dat in place: its moment in the event log.
   Files().rename = [](const char* from, const char* to) {

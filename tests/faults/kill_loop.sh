@@ -38,11 +38,15 @@ flag_file() {  # $1: the byte for a done flag
 }
 flag_file 02 >"$old_result"
 flag_file 01 >"$new_result"
+# Every option of the program's table (its rows begin {u"name", &SettingsRecord::),
+# sorted as the option file keeps them.
+rows=$(dirname "$0")/../../src/settings/settings.h
+names=$(sed -n 's/^ *{u"\([A-Za-z_]*\)", &SettingsRecord::.*/\1/p' "$rows" | LC_ALL=C sort)
+[[ -n $names ]] || { echo "no option rows in $rows" >&2; exit 2; }
 old_options=$work/old-options.ini
 {
   echo "[HKEY_LOCAL_MACHINE]"
-  for name in ShowCommE ShowCommL nBeg nBiletBeg nGTNIfRight nGoToNext nSerialB nShuffle nText \
-              nToBilet nToVopr nVGA time_max; do
+  for name in $names; do
     value=0
     [[ $name == nToBilet ]] && value=7
     echo "Software\\Marvik\\$name=$value"

@@ -68,18 +68,18 @@ std::int32_t Stored(const char16_t* name) { return ReadSetting(HKEY_LOCAL_MACHIN
 
 std::string RegistryText() {
   std::string text;
-  for (int i = 0; i < SavedValueCount; ++i) text += std::to_string(Stored(SavedValueNames[i])) + " ";
+  for (int i = 0; i < SavedValueCount; ++i) text += std::to_string(Stored(SettingRows[i].name)) + " ";
   return text + std::to_string(Stored(u"nColorCursor"));
 }
 
-// The version the option file holds, all thirteen values and the cursor colour
+// The version the option file holds, every option and the cursor colour
 // of one round: 0 when there is no file yet; -1 when it is not one whole version.
 int RegistryVersion() {
   if (!fs::exists(RegistryFile())) return 0;
-  const int v = VersionOfFirstValue(Stored(SavedValueNames[0]));
+  const int v = VersionOfFirstValue(Stored(SettingRows[0].name));
   if (v < 1) return -1;
   for (int i = 0; i < SavedValueCount; ++i)
-    if (Stored(SavedValueNames[i]) != SavedValue(v, i)) return -1;
+    if (Stored(SettingRows[i].name) != SavedValue(v, i)) return -1;
   if (Stored(u"nColorCursor") != SavedValue(v, SavedValueCount)) return -1;
   return v;
 }

@@ -84,16 +84,8 @@ void ExpectSaneState(const char* step) {
 }
 
 std::int32_t LoadedOption(const std::string& name) {
-  const std::pair<const char*, const std::int32_t*> fields[] = {
-      {"nSerialB", &Settings.nSerialB},   {"nBeg", &Settings.nBeg},
-      {"ShowCommL", &Settings.ShowCommL}, {"ShowCommE", &Settings.ShowCommE},
-      {"time_max", &Settings.time_max},   {"nBiletBeg", &Settings.nBiletBeg},
-      {"nVGA", &Settings.nVGA},           {"nText", &Settings.nText},
-      {"nToBilet", &Settings.nToBilet},   {"nToVopr", &Settings.nToVopr},
-      {"nGoToNext", &Settings.nGoToNext}, {"nGTNIfRight", &Settings.nGTNIfRight},
-      {"nShuffle", &Settings.nShuffle}};
-  for (const auto& [n, field] : fields)
-    if (name == n) return *field;
+  for (const SettingRow& row : SettingRows)
+    if (W(name) == row.name) return Settings.*row.field;
   ADD_FAILURE() << "no option " << name;
   return 0;
 }

@@ -27,17 +27,12 @@ int main(int argc, char** argv) {
   WideCopy(ProgressDir, ProgramDirSize, ProgramDir);
   const long rounds = std::strtol(argv[2], nullptr, 10);
 
-  std::int32_t* const fields[SavedValueCount] = {
-      &Settings.nSerialB, &Settings.nBeg,     &Settings.ShowCommL, &Settings.ShowCommE,
-      &Settings.time_max, &Settings.nBiletBeg, &Settings.nVGA,     &Settings.nText,
-      &Settings.nToBilet, &Settings.nToVopr,  &Settings.nGoToNext, &Settings.nGTNIfRight,
-      &Settings.nShuffle};
   for (long round = 0; rounds == 0 || round < rounds; ++round) {
     LoadSettings();
     LoadDoneTable();
     // Carry on from the newest version stored (the first value is written first).
-    int v = VersionOfFirstValue(Settings.nSerialB) + 1;
-    for (int i = 0; i < SavedValueCount; ++i) *fields[i] = SavedValue(v, i);
+    int v = VersionOfFirstValue(Settings.*SettingRows[0].field) + 1;
+    for (int i = 0; i < SavedValueCount; ++i) Settings.*SettingRows[i].field = SavedValue(v, i);
     for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = SavedFlag(v, i);
     TheAnswerCursor.color = static_cast<COLORREF>(SavedValue(v, SavedValueCount));
     SaveAtShutdown();

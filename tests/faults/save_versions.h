@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-constexpr int SavedValueCount = 13;
-const char16_t* const SavedValueNames[SavedValueCount] = {
-    u"nSerialB", u"nBeg",     u"ShowCommL", u"ShowCommE",   u"time_max", u"nBiletBeg", u"nVGA",
-    u"nText",    u"nToBilet", u"nToVopr",   u"nGoToNext",  u"nGTNIfRight", u"nShuffle"};
+#include "settings/settings.h"
+
+// The options of the table, in their order; then the cursor colour.
+constexpr int SavedValueCount = static_cast<int>(SettingCount);
 
 // Value i of version v (v >= 1); never 0, so nText is stored as written. The
 // cursor colour of version v is value SavedValueCount.

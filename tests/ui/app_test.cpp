@@ -54,10 +54,6 @@ namespace {
 constexpr COLORREF White = 0x00FFFFFF;
 constexpr COLORREF Black = 0x00000000;
 
-const char* const OptionNames[] = {"nSerialB", "nBeg",      "ShowCommL",   "ShowCommE", "time_max",
-                                   "nBiletBeg", "nVGA",     "nText",       "nToBilet",  "nToVopr",
-                                   "nGoToNext", "nGTNIfRight", "nShuffle"};
-
 std::u16string W(const std::string& utf8) {
   const QString s = QString::fromStdString(utf8);
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
@@ -83,7 +79,8 @@ QStringList StoredNames(const std::string& registryFile) {
 
 QStringList AllStoredNames() {
   QStringList names;
-  for (const char* n : OptionNames) names << n;
+  for (const SettingRow& row : SettingRows)
+    names << QString::fromUtf16(row.name);
   names << "nColorCursor";
   names.sort();
   return names;
@@ -473,7 +470,7 @@ TEST_P(ExitQuestion, EndsTheProgramOnlyOnOk) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(alive, c.answer != IDOK);
-  // Shutdown (also the test's own close): result.dat, the thirteen options and,
+  // Shutdown (also the test's own close): result.dat, every option and,
   // in the same write of the option file, the cursor colour of this run.
   EXPECT_EQ(folder.Read("result.dat").size(), 800u);
   QStringList stored = StoredNames(RegistryPath());

@@ -1397,6 +1397,95 @@ TEST_F(DialogTest, SettingsWriteNothingToTheRegistry) {
   EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB"), 0);
 }
 
+// Every option the table gives a control has it in the settings template, of
+// its kind: a check box, a read-only edit with its spin beside it, or a list.
+TEST(DialogTemplates, EveryOptionControlIsInTheSettingsTemplateOfItsKind) {
+  const std::vector<BYTE>* bytes = nullptr;
+  for (const DialogResource& r : DialogTemplates())
+    if (r.id == SettingsDialogId) bytes = r.bytes;
+  ASSERT_NE(bytes, nullptr);
+  DialogTemplate read;
+  ASSERT_TRUE(ReadDialogTemplate(bytes->data(), &read));
+  auto item = [&](int id) -> const DialogTemplateItem* {
+    const DialogTemplateItem* found = nullptr;
+    for (const DialogTemplateItem& i : read.items)
+      if (i.id == id) {
+        EXPECT_EQ(found, nullptr) << "id " << id << " twice";
+        found = &i;
+      }
+    return found;
+  };
+  int controls = 0;
+  for (const SettingRow& row : SettingRows) {
+    SCOPED_TRACE(Utf8(row.name));
+    if (row.control.kind == ControlKind::None) continue;
+    ++controls;
+    const DialogTemplateItem* control = item(row.control.id);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->windowClass.isNumber);
+    switch (row.control.kind) {
+      case ControlKind::CheckBox:
+        EXPECT_EQ(control->windowClass.number, DLGCLASS_BUTTON);
+        EXPECT_EQ(control->style & 0xF, static_cast<DWORD>(BS_AUTOCHECKBOX));
+        break;
+      case ControlKind::Number: {
+        EXPECT_EQ(control->windowClass.number, DLGCLASS_EDIT);
+        EXPECT_NE(control->style & ES_READONLY, 0u);  // set by its spin only
+        const DialogTemplateItem* spin = item(row.control.spin);
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->windowClass.text, u"msctls_updown32");
+        break;
+      }
+      case ControlKind::List:
+        EXPECT_EQ(control->windowClass.number, DLGCLASS_COMBOBOX);
+        ASSERT_NE(row.control.choices, nullptr);
+        EXPECT_NE(row.control.choices[0], nullptr);
+        break;
+      case ControlKind::None:
+        break;
+    }
+  }
+  EXPECT_GT(controls, 0);
+}
+
+// Each option with a control shows its value there and OK stores it back: the
+// fill and the store both follow the table.
+TEST_F(DialogTest, SettingsShowEveryOptionOfTheTableAndStoreItBack) {
+  for (const SettingRow& row : SettingRows) {
+    if (row.control.kind == ControlKind::None) continue;
+    SCOPED_TRACE(Utf8(row.name));
+    const SettingsRecord before = Settings;
+    // A value of the range that differs from what the other options hold.
+    const std::int32_t value = row.range.most;
+    Settings.*row.field = value;
+    OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
+      switch (row.control.kind) {
+        case ControlKind::CheckBox:
+          EXPECT_TRUE(As<QCheckBox>(dialog, row.control.id)->isChecked());
+          break;
+        case ControlKind::Number:
+          EXPECT_EQ(Text(dialog, row.control.id), std::to_string(value));
+          break;
+        case ControlKind::List: {
+          QComboBox* list = As<QComboBox>(dialog, row.control.id);
+          EXPECT_EQ(list->currentIndex(), value);
+          int count = 0;
+          while (row.control.choices[count]) ++count;
+          ASSERT_EQ(list->count(), count);
+          for (int i = 0; i < count; ++i)
+            EXPECT_EQ(list->itemText(i), QString::fromUtf16(row.control.choices[i]));
+          break;
+        }
+        case ControlKind::None:
+          break;
+      }
+      ClickItem(dialog, IDOK);
+    });
+    EXPECT_EQ(Settings.*row.field, value);
+    Settings = before;
+  }
+}
+
 // ---- Go-to dialog -------------------------------------------------------------------
 
 class GotoTest : public DialogTest {
