@@ -27,6 +27,26 @@ GridMark Mark = {};
 
 bool IsDone(int ticket, int question) { return DoneTable[DoneIndex(ticket, question)] != 0; }
 
+// During an exam its twenty drawn questions are marked done (so that later
+// exams draw others) without being learned: the grid shows them apart.
+bool DrawnForExam(int ticket, int question) {
+  if (StudyState.Mode != Exam || !StudyState.SheetBuilt) return false;
+  for (int i = 1; i <= ExamLength; ++i)
+    if (ExamSheet[i].ticket == ticket && ExamSheet[i].question == question) return true;
+  return false;
+}
+
+bool IsLearned(int ticket, int question) {
+  return IsDone(ticket, question) && !DrawnForExam(ticket, question);
+}
+
+int CountLearned() {
+  int learned = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) learned += IsLearned(t, q);
+  return learned;
+}
+
 // Fills [left, right) x [top, bottom): without a pen Rectangle leaves out its
 // last column and row.
 void Fill(HDC dc, HBRUSH brush, int left, int top, int right, int bottom) {
@@ -38,6 +58,7 @@ void DrawGrid(HDC dc, const RECT& client) {
   const GridLayout grid = GridLayout::ForSize(client.right, client.bottom);
   HBRUSH open = CreateSolidBrush(GridOpenFill);
   HBRUSH done = CreateSolidBrush(GridDoneFill);
+  HBRUSH drawn = CreateSolidBrush(GridExamFill);
   HBRUSH cellLine = CreateSolidBrush(GridCellLine);
   HBRUSH groupLine = CreateSolidBrush(GridGroupLine);
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
@@ -47,7 +68,7 @@ void DrawGrid(HDC dc, const RECT& client) {
   Fill(dc, cellLine, 0, 0, grid.Right(), grid.Bottom());
   for (int t = 1; t <= TicketCount; ++t)
     for (int q = 1; q <= QuestionsPerTicket; ++q)
-      Fill(dc, IsDone(t, q) ? done : open, grid.Left(q), grid.Top(t),
+      Fill(dc, DrawnForExam(t, q) ? drawn : IsDone(t, q) ? done : open, grid.Left(q), grid.Top(t),
            grid.Left(q) + grid.CellWidth(), grid.Top(t) + grid.CellHeight());
   for (int row = 0; row <= TicketCount; row += GroupRows) {
     const int y = row * grid.pitchY;
@@ -69,7 +90,7 @@ void DrawGrid(HDC dc, const RECT& client) {
   }
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldPen);
-  for (HBRUSH brush : {open, done, cellLine, groupLine, marker}) DeleteObject(brush);
+  for (HBRUSH brush : {open, done, drawn, cellLine, groupLine, marker}) DeleteObject(brush);
 }
 
 // The cell under a point of the grid, false outside the cells' area.
@@ -132,11 +153,12 @@ std::u16string MistakesLine() {
 // The figures under the grid and which buttons may act. Both buttons change the
 // done table, which an exam's draw relies on, so they wait until it ends.
 void ShowFigures(HWND dialog) {
-  WCHAR learned[40];
-  FormatWide(learned, 40, "Выучено %d из %d", CountDoneQuestions(), QuestionCount);
+  const bool inExam = StudyState.Mode == Exam;
+  WCHAR learned[64];
+  FormatWide(learned, 64, inExam ? "Выучено %d из %d, жёлтые - в экзамене" : "Выучено %d из %d",
+             CountLearned(), QuestionCount);
   SetDlgItemTextW(dialog, IDC_PROGRESS_LEARNED, learned);
   SetDlgItemTextW(dialog, IDC_PROGRESS_MISTAKES, MistakesLine().c_str());
-  const bool inExam = StudyState.Mode == Exam;
   EnableWindow(GetDlgItem(dialog, IDC_START_OVER), !inExam);
   EnableWindow(GetDlgItem(dialog, IDC_REPEAT_MISTAKES), !inExam && ExamMistakes.count > 0);
   InvalidateRect(GetDlgItem(dialog, IDC_PROGRESS_GRID), nullptr, FALSE);

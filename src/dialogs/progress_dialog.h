@@ -12,9 +12,10 @@ void ShowProgress();
 INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l);
 LRESULT ProgressGridProc(HWND grid, UINT message, WPARAM w, LPARAM l);
 
-// The colours of the grid: a done question, an open one, the lines between
-// questions and those between groups of five tickets.
+// The colours of the grid: a done question, one drawn for the running exam, an
+// open one, the lines between questions and those between groups of five tickets.
 constexpr COLORREF GridDoneFill = 0x0000FF00;
+constexpr COLORREF GridExamFill = 0x0000FFFF;
 constexpr COLORREF GridOpenFill = 0x00FFFFFF;
 constexpr COLORREF GridCellLine = 0x00C0C0C0;
 constexpr COLORREF GridGroupLine = 0x00000000;

@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -334,6 +335,68 @@ TEST_F(ProgressDialogTest, InAnExamCellsDoNothingAndTheButtonsAreGreyed) {
     EXPECT_EQ(ExamSheet[1].ticket, first.ticket);
   });
 }
+
+// The exam's draw marks its twenty questions done; during the exam they are
+// not counted as learned and show in a colour of their own, which the line under
+// the grid explains. After the exam the answered ones count as done again.
+class ProgressInExam : public ProgressDialogTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(ProgressInExam, DrawnQuestionsAreApartFromTheLearnedOnes) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nVGA", GetParam().nVGA);
+  const std::vector<Position> learned = {{2, 5}, {17, 11}};
+  StoreDone(learned);
+  Run([&] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    TapAnswer(ExamSheet[1].right);  // one answer given, nineteen to go
+    const auto drawn = [](int t, int q) {
+      for (int i = 1; i <= 20; ++i)
+        if (ExamSheet[i].ticket == t && ExamSheet[i].question == q) return true;
+      return false;
+    };
+    Progress([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 2 из 800, жёлтые - в экзамене");
+      QWidget* line = GetDlgItem(dialog, IDC_PROGRESS_LEARNED)->widget;
+      EXPECT_LE(QFontMetrics(line->font())
+                    .horizontalAdvance(QString::fromStdString(Text(dialog, IDC_PROGRESS_LEARNED))),
+                line->width());
+      const QImage image = GridPixels(dialog);
+      const GridLayout g = LayoutOf(dialog);
+      int yellow = 0, green = 0, wrong = 0;
+      for (int t = 1; t <= 40; ++t) {
+        for (int q = 1; q <= 20; ++q) {
+          const bool isLearned = std::count(learned.begin(), learned.end(), Position{t, q}) > 0;
+          const COLORREF expected = drawn(t, q) ? GridExamFill : isLearned ? Green : White;
+          const COLORREF seen = At(image, g.Left(q) + g.CellWidth() / 2, g.Top(t) + 1);
+          wrong += seen != expected;
+          yellow += seen == GridExamFill;
+          green += seen == Green;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(yellow, 20);
+      EXPECT_EQ(green, 2);
+    });
+    SendMessageW(MainWindow, WM_COMMAND, CmdFinish, 0);
+    ASSERT_EQ(StudyState.Mode, Idle);
+    Progress([&](HWND dialog) {
+      // The unanswered nineteen are released; the answered one stays done.
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 3 из 800");
+      const QImage image = GridPixels(dialog);
+      int yellow = 0;
+      const GridLayout g = LayoutOf(dialog);
+      for (int t = 1; t <= 40; ++t)
+        for (int q = 1; q <= 20; ++q)
+          yellow += At(image, g.Left(q) + 1, g.Top(t) + 1) == GridExamFill;
+      EXPECT_EQ(yellow, 0);
+    });
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProgressInExam,
+                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 5, 1},
+                                           ScaleCase{"Screen480x640", 1, 22, 10, 2}),
+                         CaseName());
 
 TEST_F(ProgressDialogTest, StartingOverAsksAndOnlyOkClearsTheTable) {
   std::vector<Position> done;
