@@ -3,6 +3,7 @@
 
 #include "app/commands.h"
 #include "bank/comments.h"
+#include "bank/key_file.h"
 #include "platform/data_folders.h"
 #include "res/resources.h"
 #include "settings/settings.h"
@@ -182,6 +183,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   ProgramDirKnown = true;
   LoadDoneTable();
   LoadComments();
+  // A damaged answer key closes the window: the loop then only takes the quit.
+  if (!LoadContentKey()) return RunMessageLoop(accelerators);
   crt::srand(GetTickCount());
   StudyState.DataReady = 1;
   Repaint();  // the title screen alone

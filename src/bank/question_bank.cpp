@@ -49,6 +49,8 @@ const std::int32_t AnswerKey[TicketCount * QuestionsPerTicket] = {
 
 std::uint16_t RightSlot = 0;
 
+ContentKeyRecord ContentKey;
+
 void Cp1251ToWide(const char* source, WCHAR* destination, std::size_t capacity) {
   if (!destination || capacity == 0) return;
   std::size_t n = 0;

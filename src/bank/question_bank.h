@@ -1,6 +1,9 @@
 // The in-memory records of all questions and the built-in answer key.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "platform/cp1251.h"
 #include "platform/win.h"
 
@@ -27,7 +30,25 @@ extern QuestionRecord QuestionBank[TicketCount + 1][QuestionsPerTicket + 1];
 // Entry (t - 1) * 20 + (q - 1).
 extern const std::int32_t AnswerKey[TicketCount * QuestionsPerTicket];
 
+using KeyTable = std::array<std::int32_t, TicketCount * QuestionsPerTicket>;
+
+// The content folder's own key (Texts/key.txt, bank/key_file.h), in the same
+// layout, when the folder has one and it was read whole at start-up.
+struct ContentKeyRecord {
+  bool loaded = false;  // false: the built-in AnswerKey
+  KeyTable key{};
+};
+extern ContentKeyRecord ContentKey;
+
+// The right answer the trainer judges by: the content folder's key when it
+// has one, else the built-in AnswerKey.
 inline std::int32_t KeyOf(int ticket, int question) {
+  const int at = (ticket - 1) * QuestionsPerTicket + (question - 1);
+  return ContentKey.loaded ? ContentKey.key[static_cast<std::size_t>(at)] : AnswerKey[at];
+}
+
+// The built-in AnswerKey alone, whatever the content folder holds.
+inline std::int32_t BuiltInKeyOf(int ticket, int question) {
   return AnswerKey[(ticket - 1) * QuestionsPerTicket + (question - 1)];
 }
 

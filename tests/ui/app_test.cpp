@@ -30,6 +30,7 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "platform/device_control.h"
 #include "platform/file_seam.h"
@@ -221,6 +222,53 @@ TEST_F(ProgramTest, WithoutResultFileEveryQuestionIsOpenAndNothingIsSaid) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(Device().messageBoxes.empty());
   EXPECT_EQ(folder.Read("result.dat"), std::string(800, '\0'));
+}
+
+// The folder's own answer key: judged by in the running program; a damaged one
+// is named once and the program ends through its shutdown, progress and options kept.
+std::string KeyOfOnes() {
+  std::string key;
+  for (int t = 1; t <= 40; ++t) key += std::string(20, '1') + "\r\n";
+  return key;
+}
+
+TEST_F(ProgramTest, TheFolderKeyJudgesTraining) {
+  folder.Write("Texts/key.txt", KeyOfOnes());
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
+  Run([&] {
+    Command(CmdTraining);
+    ASSERT_EQ(StudyState.CurrentTicket, 1);
+    ASSERT_EQ(StudyState.CurrentQuestion, 1);
+    EXPECT_EQ(RightSlot, 1);  // the built-in key says 2
+    const POINT first{(AnswerBoxes[1].left + AnswerBoxes[1].right) / 2,
+                      (AnswerBoxes[1].top + AnswerBoxes[1].bottom) / 2};
+    SendMessageW(MainWindow, WM_LBUTTONUP, 0,
+                 MAKELPARAM(static_cast<WORD>(first.x), static_cast<WORD>(first.y)));
+    EXPECT_EQ(DoneTable[DoneIndex(1, 1)], 1);
+  });
+  ForgetContentKey();
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
+TEST_F(ProgramTest, ADamagedKeyIsNamedOnceAndTheProgramEndsKeepingProgress) {
+  std::string key = KeyOfOnes();
+  key[22 * 6 + 3] = '7';  // line 7
+  folder.Write("Texts/key.txt", key);
+  std::string done(800, '\0');
+  done[DoneIndex(2, 3) - 1] = 1;
+  folder.Write("result.dat", done);
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nText", 9);
+  const int code = WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(Device().messageBoxes[0].text,
+            u"Ошибка в файле ответов " + W(folder.Join("Texts/key.txt")) + u", строка 7.");
+  EXPECT_EQ(Device().messageBoxes[0].caption, u"Ошибка");
+  EXPECT_EQ(MainWidgetOf(MainWindow), nullptr);
+  EXPECT_FALSE(ContentKey.loaded);
+  EXPECT_EQ(folder.Read("result.dat"), done);
+  EXPECT_EQ(StoredNames(RegistryPath()), AllStoredNames());
+  EXPECT_EQ(StoredValue(RegistryPath(), "nText").toInt(), 9);
 }
 
 // The doubled screen makes the doubled window; the client area is always the

@@ -77,6 +77,7 @@ void ResetHeadlessDevice() {
   Settings.DisplayScale = {1, 1};
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
+  ContentKey = ContentKeyRecord{};
   TheAnswerCursor.selected = 0;
   ExamTimerId = 0;
   crt::srand(1);

@@ -1,0 +1,143 @@
+// Texts/key.txt, the content folder's own answer key.
+#include "bank/key_file.h"
+
+#include "app/shell.h"
+#include "bank/question_loader.h"
+#include "bank/small_file.h"
+
+KeyFile ParseKeyFile(std::string_view bytes) {
+  KeyFile file;
+  file.present = true;
+  KeyTable key{};
+  int line = 0;
+  std::size_t at = 0;
+  auto fail = [&](KeyFileProblemKind kind, int onLine, int column, int count) {
+    file.problem = {kind, onLine, column, count};
+    return file;
+  };
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view text = bytes.substr(at, end - at);
+    if (end < bytes.size() && !text.empty() && text.back() == '\r') text.remove_suffix(1);
+    at = next;
+    if (++line > TicketCount) {
+      int lines = line;
+      while (at < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', at);
+        at = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        ++lines;
+      }
+      return fail(KeyFileProblemKind::TooManyLines, TicketCount + 1, 0, lines);
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      const int column = static_cast<int>(i) + 1;
+      if (c < '0' || c > '9') return fail(KeyFileProblemKind::NotADigit, line, column, 0);
+      if (c < '1' || c > '5') return fail(KeyFileProblemKind::OutOfRange, line, column, 0);
+    }
+    if (text.size() != QuestionsPerTicket)
+      return fail(KeyFileProblemKind::DigitCount, line, 0, static_cast<int>(text.size()));
+    for (int q = 0; q < QuestionsPerTicket; ++q)
+      key[static_cast<std::size_t>((line - 1) * QuestionsPerTicket + q)] = text[q] - '0';
+  }
+  if (line < TicketCount) return fail(KeyFileProblemKind::TooFewLines, line + 1, 0, line);
+  file.key = key;
+  return file;
+}
+
+KeyFile ReadKeyFile(const char* path) {
+  const SmallFile small = ReadSmallFile(path, LargestKeyFile);
+  KeyFile file;
+  switch (small.state) {
+    case SmallFileState::Read:
+      return ParseKeyFile(small.bytes);
+    case SmallFileState::Absent:
+      return file;
+    case SmallFileState::NotAFile:
+      file.problem.kind = KeyFileProblemKind::NotAFile;
+      break;
+    case SmallFileState::TooLarge:
+      file.problem.kind = KeyFileProblemKind::TooLarge;
+      break;
+    case SmallFileState::Unreadable:
+      file.problem.kind = KeyFileProblemKind::Unreadable;
+      break;
+  }
+  file.present = true;
+  return file;
+}
+
+std::string DescribeKeyFileProblem(const KeyFileProblem& p) {
+  const std::string effect = ": the trainer says so at start-up and ends";
+  const std::string column = " at column " + std::to_string(p.column);
+  switch (p.kind) {
+    case KeyFileProblemKind::None:
+      return "no problem";
+    case KeyFileProblemKind::NotAFile:
+      return "not a regular file" + effect;
+    case KeyFileProblemKind::Unreadable:
+      return "cannot be read" + effect;
+    case KeyFileProblemKind::TooLarge:
+      return "larger than " + std::to_string(LargestKeyFile) +
+             " bytes, so not an answer key of 40 lines of 20 digits" + effect;
+    case KeyFileProblemKind::TooFewLines:
+      return "has " + std::to_string(p.count) +
+             " lines, not 40 (line t holds the right answers of ticket t)" + effect;
+    case KeyFileProblemKind::TooManyLines:
+      return "has " + std::to_string(p.count) +
+             " lines, not 40 (line t holds the right answers of ticket t)" + effect;
+    case KeyFileProblemKind::DigitCount:
+      return "has " + std::to_string(p.count) +
+             " digits, not 20 (digit q is the right answer of question q)" + effect;
+    case KeyFileProblemKind::NotADigit:
+      return "a character that is no digit" + column + effect;
+    case KeyFileProblemKind::OutOfRange:
+      return "a right answer outside 1..5" + column + effect;
+  }
+  return "unknown problem";
+}
+
+namespace {
+
+// What the user is told of a damaged key: the file, and the line when there is one.
+std::u16string KeyFileMessage(const WCHAR* path, const KeyFileProblem& problem) {
+  std::u16string text = u"Ошибка в файле ответов ";
+  text += path;
+  if (problem.line > 0) {
+    WCHAR line[40];
+    FormatWide(line, sizeof line / sizeof line[0], ", строка %d.", problem.line);
+    return text + line;
+  }
+  switch (problem.kind) {
+    case KeyFileProblemKind::NotAFile:
+      return text + u": это не обычный файл.";
+    case KeyFileProblemKind::TooLarge:
+      return text + u": файл слишком большой.";
+    default:
+      return text + u": файл не читается.";
+  }
+}
+
+}  // namespace
+
+bool LoadContentKey() {
+  ForgetContentKey();
+  WCHAR path[MAX_PATH];
+  char utf8[4 * MAX_PATH + 4];
+  if (!ContentPath(path, KeyFileTail) || WideToUtf8(path, utf8, sizeof utf8) < 0) return true;
+  const KeyFile file = ReadKeyFile(utf8);
+  if (!file.present) return true;
+  if (file.Whole()) {
+    ContentKey.key = file.key;
+    ContentKey.loaded = true;
+    return true;
+  }
+  MessageBoxW(MainWindow, KeyFileMessage(path, file.problem).c_str(), u"Ошибка",
+              MB_ICONINFORMATION);
+  SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+  return false;
+}
+
+void ForgetContentKey() { ContentKey = ContentKeyRecord{}; }
