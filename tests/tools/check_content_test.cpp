@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "content_check.h"
@@ -315,6 +316,127 @@ TEST_F(ContentCheck, PicturesAreJudgedByTheProgramsSizeLimit) {
   EXPECT_EQ(report.problems.size(), 4u) << Describe(report);
 }
 
+// ---- The folder's answer key and topics --------------------------------------------
+
+// key.txt from the built-in key, with some digits given: {ticket, question, digit}.
+struct KeyDigit {
+  int ticket, question, digit;
+};
+std::string KeyText(std::initializer_list<KeyDigit> changes = {}, const std::string& end = "\n") {
+  std::string s;
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      int digit = BuiltInKeyOf(t, q);
+      for (const KeyDigit& c : changes)
+        if (c.ticket == t && c.question == q) digit = c.digit;
+      s += static_cast<char>('0' + digit);
+    }
+    s += end;
+  }
+  return s;
+}
+
+TEST_F(ContentCheck, AWholeKeyFileIsReadAndItsRightAnswersChecked) {
+  folder.Write("Texts/key.txt", KeyText({}, "\r\n"));
+  ContentReport clean = CheckContent(folder.path());
+  EXPECT_TRUE(clean.problems.empty()) << Describe(clean);  // and key.txt is no stray file
+
+  ASSERT_EQ(BuiltInKeyOf(1, 16), 4);
+  folder.Write(QuestionName(1, 16), QuestionBytes(2));  // right by the key, not by the built-in one
+  folder.Write(QuestionName(2, 1), QuestionBytes(3));
+  folder.Write(QuestionName(2, 2), "Question\nAnswer 1\nAnswer 2\n\nAnswer 4\n");
+  folder.Write(QuestionName(2, 3), "Question\nAnswer 1\nAnswer 2\n\nAnswer 4\n");
+  folder.Write("Texts/key.txt", KeyText({{1, 16, 1}, {2, 1, 5}, {2, 2, 4}, {2, 3, 3}}));
+  ContentReport report = CheckContent(folder.path());
+  const Expected expected[] = {
+      {QuestionName(2, 1), 0, ProblemKind::RightAnswerMissing, Severity::Error},
+      {QuestionName(2, 2), 4, ProblemKind::AnswerAfterEmptySlot, Severity::Error},
+      {QuestionName(2, 2), 5, ProblemKind::RightAnswerBehindGap, Severity::Error},
+      {QuestionName(2, 3), 4, ProblemKind::AnswerAfterEmptySlot, Severity::Error},
+      {QuestionName(2, 3), 4, ProblemKind::RightAnswerMissing, Severity::Error}};
+  for (const auto& e : expected) EXPECT_EQ(CountMatches(report, e), 1) << Describe(report);
+  EXPECT_EQ(report.problems.size(), std::size(expected)) << Describe(report);
+  for (const auto& p : report.problems) {
+    if (p.kind == ProblemKind::RightAnswerMissing || p.kind == ProblemKind::RightAnswerBehindGap) {
+      EXPECT_NE(p.what.find("the right answer by Texts/key.txt"), std::string::npos) << p.what;
+    }
+  }
+}
+
+TEST_F(ContentCheck, ADamagedKeyFileIsOneErrorWithItsLine) {
+  std::string shortLine = KeyText();
+  shortLine.erase(21 * 6 + 5, 1);  // line 7: 19 digits
+  std::string zero = KeyText({{12, 3, 0}});
+  std::string six = KeyText({{40, 20, 6}});
+  const struct {
+    const char* name;
+    std::string bytes;
+    int line;
+  } cases[] = {
+      {"19 digits", shortLine, 7},
+      {"digit 0", zero, 12},
+      {"digit 6", six, 40},
+      {"39 lines", KeyText().substr(0, 21 * 39), 40},
+      {"41 lines", KeyText() + "11111111111111111111\n", 41},
+      {"too large", std::string(LargestKeyFile + 1, '1'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Texts/key.txt", c.bytes);
+    // A right answer the broken key cannot be asked about.
+    folder.Write(QuestionName(1, 16), QuestionBytes(2));
+    ContentReport report = CheckContent(folder.path());
+    ASSERT_EQ(report.problems.size(), 1u) << Describe(report);
+    EXPECT_EQ(CountMatches(report, {"Texts/key.txt", c.line, ProblemKind::KeyFileDamaged,
+                                    Severity::Error}),
+              1)
+        << Describe(report);
+    EXPECT_NE(report.problems[0].what.find("the trainer says so at start-up and ends"),
+              std::string::npos);
+  }
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    folder.PlaceNotAFile("Texts/key.txt", c.kind);
+    ContentReport report = CheckContent(folder.path());
+    ASSERT_EQ(report.problems.size(), 1u) << Describe(report);
+    EXPECT_EQ(
+        CountMatches(report, {"Texts/key.txt", 0, ProblemKind::NotAFile, Severity::Error}), 1)
+        << Describe(report);
+  }
+}
+
+TEST_F(ContentCheck, TopicsAreCheckedWithTheTrainersReader) {
+  const std::string signs = "\xC7\xED\xE0\xEA\xE8";  // "Знаки"
+  folder.Write("Texts/topics.txt", signs + "\t1-1 3-4 40-20\r\n" + signs + " 2\t2-2\n");
+  ContentReport clean = CheckContent(folder.path());
+  EXPECT_TRUE(clean.problems.empty()) << Describe(clean);
+
+  folder.Write("Texts/topics.txt", signs + "\t1-1 3-4\n" + signs + "\t41-1 2-2 3-21\n" +
+                                       "\t1-1\n" + "\xC0\x98\t1-1\n" + "A\t1-1 x\n");
+  ContentReport report = CheckContent(folder.path());
+  const Expected expected[] = {
+      {"Texts/topics.txt", 2, ProblemKind::TopicUnknownQuestion, Severity::Error},
+      {"Texts/topics.txt", 3, ProblemKind::TopicsFileDamaged, Severity::Error},
+      {"Texts/topics.txt", 4, ProblemKind::TopicsFileDamaged, Severity::Error},
+      {"Texts/topics.txt", 5, ProblemKind::TopicsFileDamaged, Severity::Error}};
+  EXPECT_EQ(CountMatches(report, expected[0]), 2) << Describe(report);  // 41-1 and 3-21
+  for (const auto& e : expected) EXPECT_GE(CountMatches(report, e), 1) << Describe(report);
+  EXPECT_EQ(report.problems.size(), 5u) << Describe(report);
+  EXPECT_EQ(FormatProblem("D", report.problems[0]),
+            "D/Texts/topics.txt:3: error: a topic without a name: the trainer uses none of the "
+            "topics");
+
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    folder.PlaceNotAFile("Texts/topics.txt", c.kind);
+    ContentReport notAFile = CheckContent(folder.path());
+    ASSERT_EQ(notAFile.problems.size(), 1u) << Describe(notAFile);
+    EXPECT_EQ(CountMatches(notAFile,
+                           {"Texts/topics.txt", 0, ProblemKind::NotAFile, Severity::Error}),
+              1);
+  }
+}
+
 TEST(ContentCheckFolder, PathTooLongForTheProgram) {
   ContentFolder folder;
   std::string deep = folder.path() + "/" + std::string(120 - folder.path().size(), 'd');
@@ -362,6 +484,18 @@ TEST_F(ContentCheck, ToolPrintsOneLinePerProblemAndExitsByErrors) {
   EXPECT_EQ(failedLines[1].rfind(folder.path() + "/Texts/1-9.txt:2: error: ", 0), 0u)
       << failedLines[1];
   EXPECT_NE(failedLines[2].find("1 error, 1 note"), std::string::npos) << failedLines[2];
+}
+
+TEST_F(ContentCheck, ToolNamesTheLineOfADamagedKey) {
+  std::string key = KeyText();
+  key[21 * 4 + 2] = '9';  // line 5, column 3
+  folder.Write("Texts/key.txt", key);
+  auto [code, lines] = RunChecker(folder.path());
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], folder.path() +
+                          "/Texts/key.txt:5: error: a right answer outside 1..5 at column 3: the "
+                          "trainer says so at start-up and ends");
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "bank/topics.h"
 #include "platform/headless/headless_device.h"
 #include "platform/open_file.h"
 #include "study/screen_geometry.h"
@@ -332,7 +334,11 @@ class Checker {
         break;
       }
 
-    int key = KeyOf(ticket, question);
+    if (!keyUsable_) return;  // the trainer does not start with a damaged key
+    const int key = key_ ? (*key_)[static_cast<std::size_t>((ticket - 1) * QuestionsPerTicket +
+                                                            (question - 1))]
+                         : BuiltInKeyOf(ticket, question);
+    const std::string keyName = key_ ? " by " + Relative(KeyFileTail, 0, 0) : "";
     // Shuffling counts slots 1 and 2, then 3 to 5 up to the first empty one.
     int counted = 2;
     while (counted < AnswerSlots && has(counted + 1)) ++counted;
@@ -340,18 +346,50 @@ class Checker {
     if (!has(key) && !tooLong[key]) {
       if (key > last)
         Error(file, keyLine, ProblemKind::RightAnswerMissing,
-              "the right answer is answer " + std::to_string(key) + ", but the file has " +
+              "the right answer" + keyName + " is answer " + std::to_string(key) +
+                  ", but the file has " +
                   (last ? "answers only up to " + std::to_string(last) : "no answers") +
                   ": no tap is ever right");
       else
         Error(file, keyLine, ProblemKind::RightAnswerMissing,
-              "the right answer, answer " + std::to_string(key) +
+              "the right answer" + keyName + ", answer " + std::to_string(key) +
                   ", is an empty line: no tap is ever right");
     } else if (has(key) && key > counted) {
       Error(file, keyLine, ProblemKind::RightAnswerBehindGap,
-            "the right answer, answer " + std::to_string(key) +
+            "the right answer" + keyName + ", answer " + std::to_string(key) +
                 ", stands behind an empty slot: with shuffled answers it is never accepted");
     }
+  }
+
+  // Texts/key.txt, read by the program's own reader: when whole, the right
+  // answers of the question checks come from it.
+  void CheckKeyFile() {
+    const std::string file = Relative(KeyFileTail, 0, 0);
+    const KeyFile read = ReadKeyFile(FixedPath(KeyFileTail).c_str());
+    if (read.Whole()) {
+      ownKey_ = read.key;
+      key_ = &ownKey_;
+    } else if (read.present) {
+      keyUsable_ = false;
+      Error(file, read.problem.line,
+            read.problem.kind == KeyFileProblemKind::NotAFile ? ProblemKind::NotAFile
+                                                              : ProblemKind::KeyFileDamaged,
+            DescribeKeyFileProblem(read.problem));
+    }
+  }
+
+  // Texts/topics.txt, read by the program's own reader.
+  void CheckTopics() {
+    const std::string file = Relative(TopicsFileTail, 0, 0);
+    const TopicList topics = LoadTopics(FixedPath(TopicsFileTail).c_str());
+    for (const TopicProblem& p : topics.errors)
+      Error(file, p.line,
+            p.kind == TopicProblemKind::NotAFile ? ProblemKind::NotAFile
+                                                 : ProblemKind::TopicsFileDamaged,
+            DescribeTopicProblem(p) + (p.line > 0 ? ": the trainer uses none of the topics" : ""));
+    for (const TopicProblem& p : topics.skipped)
+      Error(file, p.line, ProblemKind::TopicUnknownQuestion,
+            DescribeTopicProblem(p) + ": the trainer leaves it out of the topic");
   }
 
   void CheckComments() {
@@ -484,6 +522,9 @@ class Checker {
 
  private:
   ContentReport& report_;
+  KeyTable ownKey_{};
+  const KeyTable* key_ = nullptr;  // Texts/key.txt when whole, else the built-in key
+  bool keyUsable_ = true;
 };
 
 std::string FileLeaf(const char* tailFormat, int ticket, int question) {
@@ -524,13 +565,16 @@ ContentReport CheckContent(const std::string& dir) {
     check.Error(textsName, 0, ProblemKind::MissingFolder,
                 "missing: the program has no questions (it ends at the first) and no comments");
   } else {
-    std::set<std::string> expected = {FileLeaf(CommentsFileTail, 0, 0)};
+    std::set<std::string> expected = {FileLeaf(CommentsFileTail, 0, 0),
+                                      FileLeaf(KeyFileTail, 0, 0), FileLeaf(TopicsFileTail, 0, 0)};
+    check.CheckKeyFile();
     for (int t = 1; t <= TicketCount; ++t)
       for (int q = 1; q <= QuestionsPerTicket; ++q) {
         check.CheckQuestion(t, q);
         expected.insert(FileLeaf(QuestionFileTail, t, q));
       }
     check.CheckComments();
+    check.CheckTopics();
     check.CheckStrays(texts, textsName, expected);
   }
 

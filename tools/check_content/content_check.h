@@ -1,5 +1,5 @@
 // Checks a content folder against what the program reads: the question files,
-// the comments file and the pictures.
+// the comments file, the answer key and topics files, and the pictures.
 #pragma once
 
 #include <string>
@@ -28,6 +28,9 @@ enum class ProblemKind {
   PictureTooLarge,       // beyond 520 x 200: only the top-left part is drawn
   PictureOverBand,       // beyond 240 x 92: the boxes cover part of it (note)
   StrayFile,             // a file the program never reads (note)
+  KeyFileDamaged,        // Texts/key.txt not 40 lines of 20 digits 1..5
+  TopicsFileDamaged,     // a line of Texts/topics.txt the trainer cannot use
+  TopicUnknownQuestion,  // a question of topics.txt that does not exist (or twice)
 };
 
 enum class Severity { Error, Note };
