@@ -437,6 +437,45 @@ TEST_F(ContentCheck, TopicsAreCheckedWithTheTrainersReader) {
   }
 }
 
+TEST_F(ContentCheck, AGifOfNoScreenSizeIsJudgedByItsFirstImage) {
+  const int L = LargestPictureSide;
+  // A 3000 x 10 image on a 0 x 0 screen with its pixel data cut short: the size
+  // refuses it before a pixel is decoded.
+  const std::string cut = MakeGif(0, 0, 3000, 10).substr(0, 40);
+  const struct {
+    const char* name;
+    std::string bytes;
+    ProblemKind kind;
+    const char* says;  // part of the line
+    Severity severity = Severity::Error;
+  } cases[] = {
+      {"3000 x 10 image", MakeGif(0, 0, 3000, 10), ProblemKind::PictureUndecodable,
+       "is 3000 x 10, larger than the program decodes"},
+      {"3000 x 10 image cut short", cut, ProblemKind::PictureUndecodable,
+       "is 3000 x 10, larger than the program decodes"},
+      {"2048 x 10 image", MakeGif(0, 0, L, 10), ProblemKind::PictureTooLarge,
+       "is 2048 x 10: only its top-left 520 x 200 pixels are drawn"},
+      {"0 x 5 screen, 600 x 10 image", MakeGif(0, 5, 600, 10), ProblemKind::PictureTooLarge,
+       "is 600 x 5:"},
+      {"300 x 0 screen, 30 x 90 image", MakeGif(300, 0, 30, 90), ProblemKind::PictureOverBand,
+       "is 300 x 90, larger than the picture band", Severity::Note},
+      {"0 x 0 image", MakeGif(0, 0, 0, 0), ProblemKind::PictureUndecodable,
+       "cannot be decoded (a picture of no pixels)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write(PictureName(1, 1), c.bytes);
+    ContentReport report = CheckContent(folder.path());
+    ASSERT_EQ(report.problems.size(), 1u) << Describe(report);
+    EXPECT_EQ(CountMatches(report, {PictureName(1, 1), 0, c.kind, c.severity}), 1)
+        << Describe(report);
+    EXPECT_NE(report.problems[0].what.find(c.says), std::string::npos) << report.problems[0].what;
+  }
+  folder.Write(PictureName(1, 1), MakeGif(0, 0, 30, 10));
+  ContentReport small = CheckContent(folder.path());
+  EXPECT_TRUE(small.problems.empty()) << Describe(small);
+}
+
 TEST(ContentCheckFolder, PathTooLongForTheProgram) {
   ContentFolder folder;
   std::string deep = folder.path() + "/" + std::string(120 - folder.path().size(), 'd');

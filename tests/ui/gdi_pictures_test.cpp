@@ -72,6 +72,10 @@ TEST(Pictures, LargerThanTheLimitIsNotDecoded) {
       {"one row too tall", 2, L + 1, 2, L + 1, false},
       {"7000 x 7000 with a small image", 7000, 7000, 4, 4, false},
       {"header claiming 30000 x 30000", 30000, 30000, 1, 1, false},
+      // A logical screen of 0 x 0 takes the size of the first image.
+      {"0 x 0 screen, 30 x 10 image", 0, 0, 30, 10, true},
+      {"0 x 0 screen, widest image", 0, 0, L, 10, true},
+      {"0 x 0 screen, 3000 x 10 image", 0, 0, 3000, 10, false},
   };
   ContentFolder folder;
   WCHAR path[MAX_PATH];
@@ -84,11 +88,33 @@ TEST(Pictures, LargerThanTheLimitIsNotDecoded) {
     if (picture) {
       BITMAP bm{};
       GetObjectW(picture, sizeof bm, &bm);
-      EXPECT_EQ(bm.bmWidth, c.width);
-      EXPECT_EQ(bm.bmHeight, c.height);
+      EXPECT_EQ(bm.bmWidth, c.width ? c.width : c.frameWidth);
+      EXPECT_EQ(bm.bmHeight, c.height ? c.height : c.frameHeight);
       DeleteObject(picture);
     }
   }
+}
+
+// Refused by the size its header gives: the pixels after it are not even read.
+TEST(Pictures, ATooLargePictureIsRefusedBeforeItsPixelsAreRead) {
+  ContentFolder folder;
+  // Noise does not compress: megabytes of pixel data behind a 2100 x 1000 header.
+  QImage noise(LargestPictureSide + 52, 1000, QImage::Format_RGB32);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = 0xFF000000u | (state >> 8);
+    }
+  }
+  ASSERT_TRUE(noise.save(QString::fromStdString(folder.Join("Pic/1-1.gif")), "PNG"));
+  ASSERT_GT(folder.Read("Pic/1-1.gif").size(), 4u << 20);
+  WCHAR path[MAX_PATH];
+  ASSERT_GE(Utf8ToWide(folder.Join("Pic/1-1.gif").c_str(), path, MAX_PATH), 0);
+  const std::uint64_t before = BytesReadSoFar();
+  EXPECT_EQ(SHLoadImageFile(path), nullptr);
+  EXPECT_LT(BytesReadSoFar() - before, 256u * 1024);
 }
 
 // A picture of one colour written as PNG (Qt reads it like a GIF).
@@ -193,6 +219,10 @@ TEST(Pictures, TheCheckerSaysWhichOnesTheProgramCannotShow) {
       {"header only", small.substr(0, 13), false},
       {"second image broken", small.substr(0, small.size() - 1) + ",\x01\x02", true},
       {"not a picture", "GIF89a but nothing else", false},
+      {"0 x 0 screen, 3000 x 10 image", MakeGif(0, 0, 3000, 10), false},
+      {"0 x 0 screen, 2048 x 10 image", MakeGif(0, 0, L, 10), true},
+      {"0 x 0 screen, 0 x 0 image", MakeGif(0, 0, 0, 0), false},
+      {"5 x 5 screen, 0 x 0 image", MakeGif(5, 5, 0, 0), true},
   };
   ContentFolder folder;
   std::vector<std::string> program;

@@ -455,24 +455,35 @@ class Checker {
             "cannot be decoded (" + GifWhy(error) + "): " + effect);
       return;
     }
-    const long long width = gif->SWidth, height = gif->SHeight;
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    // Judged by the header first, as the program does.
-    if (width > LargestPictureSide || height > LargestPictureSide) {
-      DGifCloseFile(gif, &error);
+    // Judged by the header before any pixel is decoded, as the program does;
+    // a side of the logical screen given as 0 is the first image's reach on
+    // it (its offset and size), as the toolkit takes it.
+    const auto tooLarge = [&](long long width, long long height) {
+      if (width <= LargestPictureSide && height <= LargestPictureSide) return false;
       Error(file, 0, ProblemKind::PictureUndecodable,
-            "is " + size + ", larger than the program decodes (at most " +
+            "is " + SizeText(width, height) + ", larger than the program decodes (at most " +
                 std::to_string(LargestPictureSide) + " x " + std::to_string(LargestPictureSide) +
                 "): " + effect);
-      return;
+      return true;
+    };
+    long long width = gif->SWidth, height = gif->SHeight;
+    std::string why;
+    bool reported = tooLarge(width, height);
+    if (!reported) why = FindFirstImage(gif);
+    if (!reported && why.empty()) {
+      if (width == 0) width = static_cast<long long>(gif->Image.Left) + gif->Image.Width;
+      if (height == 0) height = static_cast<long long>(gif->Image.Top) + gif->Image.Height;
+      reported = tooLarge(width, height);
+      if (!reported) why = width == 0 || height == 0 ? "a picture of no pixels" : DecodeImageRows(gif);
     }
-    const std::string why = DecodeFirstImage(gif);
     DGifCloseFile(gif, &error);
+    if (reported) return;
     if (!why.empty()) {
       Error(file, 0, ProblemKind::PictureUndecodable,
             "cannot be decoded (" + why + "): " + effect);
       return;
     }
+    const std::string size = SizeText(width, height);
     if (width > DrawnWidth || height > DrawnHeight)
       Error(file, 0, ProblemKind::PictureTooLarge,
             "is " + size + ": only its top-left 520 x 200 pixels are drawn");
@@ -482,9 +493,13 @@ class Checker {
            "the boxes cover part of it");
   }
 
-  // Decodes the first image, the one the program shows, a row at a time;
-  // "" when it decodes, else why not.
-  static std::string DecodeFirstImage(GifFileType* gif) {
+  static std::string SizeText(long long width, long long height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+  }
+
+  // Reads up to the descriptor of the first image, the one the program shows,
+  // decoding no pixel; "" when it is there, else why not.
+  static std::string FindFirstImage(GifFileType* gif) {
     for (;;) {
       GifRecordType type;
       if (DGifGetRecordType(gif, &type) != GIF_OK) return GifWhy(gif->Error);
@@ -499,12 +514,18 @@ class Checker {
       }
       if (type != IMAGE_DESC_RECORD_TYPE) continue;
       if (DGifGetImageDesc(gif) != GIF_OK) return GifWhy(gif->Error);
-      const int w = gif->Image.Width, h = gif->Image.Height;
-      std::vector<GifPixelType> row(static_cast<std::size_t>(std::max(w, 1)));
-      for (int y = 0; y < h; ++y)
-        if (DGifGetLine(gif, row.data(), w) != GIF_OK) return GifWhy(gif->Error);
       return "";
     }
+  }
+
+  // Decodes the image whose descriptor was just read, a row at a time; "" when
+  // it decodes, else why not.
+  static std::string DecodeImageRows(GifFileType* gif) {
+    const int w = gif->Image.Width, h = gif->Image.Height;
+    std::vector<GifPixelType> row(static_cast<std::size_t>(std::max(w, 1)));
+    for (int y = 0; y < h; ++y)
+      if (DGifGetLine(gif, row.data(), w) != GIF_OK) return GifWhy(gif->Error);
+    return "";
   }
 
   // Files in a content folder that no question names.

@@ -62,12 +62,17 @@ QImage DecodePicture(int fd) {
     ::close(fd);
     return QImage();
   }
-  // The reader allocates the whole picture before its size can be judged; its
-  // own limit keeps that to what a picture within the limit needs.
+  // A format whose reader cannot tell the size first allocates the whole
+  // picture before it can be judged; the reader's own limit keeps that to what
+  // a picture within the limit needs.
   constexpr long long largestBytes = 4LL * LargestPictureSide * LargestPictureSide;
   QImageReader::setAllocationLimit(static_cast<int>((largestBytes >> 20) + 1));
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
+  // The size from the header, before any pixel is decoded (for a GIF whose
+  // logical screen is 0 wide or high, the first image's reach on it).
+  const QSize size = reader.size();
+  if (size.width() > LargestPictureSide || size.height() > LargestPictureSide) return QImage();
   const QImage image = reader.read();
   if (image.isNull() || image.width() > LargestPictureSide || image.height() > LargestPictureSide)
     return QImage();
