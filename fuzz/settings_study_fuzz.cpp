@@ -12,6 +12,7 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
+#include "study/exam_rules.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -37,7 +38,7 @@ void CheckState() {
     FUZZ_CHECK(RightSlot >= 1 && RightSlot <= AnswerSlots);
   }
   if (StudyState.Mode == Exam) {
-    FUZZ_CHECK(StudyState.ExamIndex >= 1 && StudyState.ExamIndex <= ExamLength);
+    FUZZ_CHECK(StudyState.ExamIndex >= 1 && StudyState.ExamIndex <= ExamSheetLength());
     FUZZ_CHECK(StudyState.CurrentTicket >= 1 && StudyState.CurrentQuestion >= 1);
   }
   for (int i = 0; i <= QuestionCount; ++i) FUZZ_CHECK(DoneTable[i] <= 1);

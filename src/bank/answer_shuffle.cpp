@@ -10,7 +10,7 @@ void ShuffleAnswers() {
   if (!StudyState.DataReady || StudyState.Mode == Idle) return;
   if (StudyState.Mode == Exam) {
     const int index = StudyState.ExamIndex;
-    if (index < 0 || index > ExamLength || ExamSheet[index].answered) return;
+    if (index < 0 || index > LongestExamLength || ExamSheet[index].answered) return;
   }
   const int t = StudyState.CurrentTicket;
   const int q = StudyState.CurrentQuestion;

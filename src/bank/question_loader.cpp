@@ -178,6 +178,17 @@ void ReportLongLine(const WCHAR* path) {
 
 }  // namespace
 
+bool QuestionFileOpens(int ticket, int question) {
+  if (!InBank(ticket, question)) return false;
+  WCHAR path[MAX_PATH];
+  std::FILE* file = NumberedContentPath(path, QuestionFileTail, ticket, question)
+                        ? _wfopen(path, u"r")
+                        : nullptr;
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
 void LoadQuestion() {
   const int t = StudyState.CurrentTicket;
   const int q = StudyState.CurrentQuestion;

@@ -34,6 +34,9 @@ void ReadContentField(std::FILE* stream, char* field, std::size_t size);
 // units; false, and path empty, when it does not fit.
 bool ContentPath(WCHAR* path, const char* tail);
 
+// The question file of (ticket, question) is there and opens for reading.
+bool QuestionFileOpens(int ticket, int question);
+
 // Loads the question at the current position: window title, picture probe,
 // texts, RightSlot in training (shuffled when asked), answer cursor cleared.
 void LoadQuestion();

@@ -10,6 +10,7 @@
 #include "dialogs/relayout.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
+#include "study/exam_rules.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -28,9 +29,10 @@ GridMark Mark = {};
 bool IsDone(int ticket, int question) { return DoneTable[DoneIndex(ticket, question)] != 0; }
 
 // During an exam its twenty drawn questions are marked done (so that later
-// exams draw others) without being learned: the grid shows them apart.
+// exams draw others) without being learned: the grid shows them apart. Today's
+// exam marks nothing.
 bool DrawnForExam(int ticket, int question) {
-  if (StudyState.Mode != Exam || !StudyState.SheetBuilt) return false;
+  if (StudyState.Mode != Exam || !StudyState.SheetBuilt || RulesExam.running) return false;
   for (int i = 1; i <= ExamLength; ++i)
     if (ExamSheet[i].ticket == ticket && ExamSheet[i].question == question) return true;
   return false;

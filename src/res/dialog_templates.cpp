@@ -167,6 +167,9 @@ std::vector<BYTE> SettingsTemplate() {
            3, 59, 149, 15},
           {IDC_ONLY_IF_RIGHT, Button, u"Только при правильном ответе", CheckBox, 13, 76, 136, 10},
           {IDC_SHUFFLE, Button, u"Перемешивать ответы (реж. обучения)", CheckBox, 3, 89, 151, 10},
+          // In the room under OK and Cancel that the full-screen dialog has.
+          {ControlOf(&SettingsRecord::nExamRules), Button, u"Экзамен по правилам ГИБДД", CheckBox,
+           3, 164, 151, 10},
       });
 }
 

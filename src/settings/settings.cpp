@@ -42,7 +42,8 @@ int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t
 void LoadSettings() {
   for (const SettingRow& row : SettingRows) {
     std::int32_t v = ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, row.name);
-    Settings.*row.field = v == 0 ? row.replacement : v;
+    const bool outside = row.inRangeOnly && row.range.Clamp(v) != v;
+    Settings.*row.field = v == 0 || outside ? row.replacement : v;
   }
   // Only 1 means the large screen; nVGA itself keeps whatever was stored.
   const std::int32_t s = Settings.nVGA == 1 ? 2 : 1;

@@ -23,6 +23,7 @@ struct SettingsRecord {
   std::int32_t nGoToNext;
   std::int32_t nGTNIfRight;
   std::int32_t nShuffle;
+  std::int32_t nExamRules;
   ScaleFactors DisplayScale;  // (2, 2) when nVGA is 1, else (1, 1)
 };
 extern SettingsRecord Settings;
@@ -55,9 +56,10 @@ struct SettingControl {
 inline constexpr const char16_t* ScreenSizeChoices[] = {u"240x320", u"480x640", nullptr};
 
 // One stored option: its registry value, its field, what it means, its range,
-// what a loaded 0 (or a missing value) becomes (0: stays 0), and its control
-// in the settings dialog. A new option is its row here, its line in the
-// settings template and its use.
+// what a loaded 0 (or a missing value) becomes (0: stays 0), its control in
+// the settings dialog, and whether a loaded value outside the range becomes
+// the replacement too (else it is used as stored). A new option is its row
+// here, its line in the settings template and its use.
 struct SettingRow {
   const WCHAR* name;
   std::int32_t SettingsRecord::*field;
@@ -65,6 +67,7 @@ struct SettingRow {
   SettingRange range;
   std::int32_t replacement;
   SettingControl control = {ControlKind::None, 0, 0, nullptr};
+  bool inRangeOnly = false;
 };
 
 // The options in load and save order. The cursor colour nColorCursor shares
@@ -97,6 +100,9 @@ inline constexpr SettingRow SettingRows[] = {
      {0, 1}, 0, {ControlKind::CheckBox, 1003, 0, nullptr}},
     {u"nShuffle", &SettingsRecord::nShuffle, "shuffle the answers of a training question",
      {0, 1}, 0, {ControlKind::CheckBox, 1005, 0, nullptr}},
+    // Missing or anything but 1: the exam is the handheld's.
+    {u"nExamRules", &SettingsRecord::nExamRules, "the exam by today's rules (1)", {0, 1}, 0,
+     {ControlKind::CheckBox, 1006, 0, nullptr}, true},
 };
 inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];
 

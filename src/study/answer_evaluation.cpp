@@ -7,6 +7,7 @@
 #include "dialogs/comment_dialog.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
+#include "study/exam_rules.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "view/painter.h"
@@ -55,7 +56,7 @@ void JudgeTraining(std::uint16_t x, std::uint16_t y) {
 
 void JudgeExam(std::uint16_t x, std::uint16_t y) {
   int index = StudyState.ExamIndex;
-  if (index < 1 || index > ExamLength) return;
+  if (index < 1 || index > ExamSheetLength()) return;
   ExamEntry& e = ExamSheet[index];
   if (!ValidPosition(e.ticket, e.question)) return;
   const char* comment = QuestionBank[e.ticket][e.question].comment;
@@ -73,6 +74,8 @@ void JudgeExam(std::uint16_t x, std::uint16_t y) {
 
   e.answered = 1;
   e.chosen = k;
+  // Today's exam: the error may add a block or fail it, which the step below ends.
+  if (e.right != k) CountRulesError(index);
   if (e.right == k) {
     DrawAnswerBox(WindowDC, k, RightColor);
   } else {

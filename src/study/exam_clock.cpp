@@ -8,6 +8,7 @@
 #include "platform/cp1251.h"
 #include "settings/settings.h"
 #include "study/exam_mistakes.h"
+#include "study/exam_rules.h"
 #include "study/study_state.h"
 
 SYSTEMTIME ExamStartTime = {};
@@ -30,14 +31,6 @@ constexpr auto SuccessLine = Cp1251Literal("Вопрос %d (%d-%d) - успеш
 constexpr auto ErrorLine = Cp1251Literal("Вопрос %d (%d-%d) - ошибка\r\n");
 constexpr auto SummaryLine = Cp1251Literal("Успешных вопросов %d из 20\r\n");
 
-// Appends only what fits whole, so the report never runs past its buffer.
-void AppendReport(const char* text) {
-  std::size_t used = std::strlen(ExamReportText);
-  std::size_t add = std::strlen(text);
-  if (used + add + 1 > sizeof ExamReportText) return;
-  std::memcpy(ExamReportText + used, text, add + 1);
-}
-
 // Elapsed seconds of the difference broken down as a date from 1601-01-01:
 // a month counts 30 days and a year 365.
 std::int32_t DurationSeconds(const SYSTEMTIME& d) {
@@ -49,6 +42,13 @@ std::int32_t DurationSeconds(const SYSTEMTIME& d) {
   return s > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(s);
 }
 }  // namespace
+
+void AppendExamReport(const char* text) {
+  std::size_t used = std::strlen(ExamReportText);
+  std::size_t add = std::strlen(text);
+  if (used + add + 1 > sizeof ExamReportText) return;
+  std::memcpy(ExamReportText + used, text, add + 1);
+}
 
 void StartExamClock() {
   GetSystemTime(&ExamStartTime);
@@ -95,12 +95,13 @@ void OnExamTick(HWND, UINT, UINT_PTR, DWORD) {
 
 int CheckExamEnd() {
   if (StudyState.Mode == Idle) return 0;
+  if (RulesExam.running && RulesExam.failure != RulesVerdict::Open) return -3;
   bool all = true;
-  for (int i = 1; i <= ExamLength; ++i)
+  for (int i = 1; i <= ExamSheetLength(); ++i)
     if (!ExamSheet[i].answered) all = false;
   if (all) return -1;
   if (static_cast<std::int64_t>(StudyState.ElapsedSeconds) >
-      60LL * static_cast<std::int64_t>(Settings.time_max))
+      60LL * static_cast<std::int64_t>(ExamMinutes()))
     return -2;
   return 0;
 }
@@ -112,14 +113,17 @@ void FinishStudy() {
   if (StudyState.Mode == Exam) {
     // Stored before the report, which waits for the user: the sheet is final.
     SaveExamMistakes();
-    ShowExamReport();
+    if (RulesExam.running)
+      ShowRulesExamReport();
+    else
+      ShowExamReport();
   }
   ResetStudy();
 }
 
 void ShowExamReport() {
   ExamReportText[0] = 0;
-  AppendReport(ReportHeader.data());
+  AppendExamReport(ReportHeader.data());
   int successes = 0;
   char line[ReportLineSize];
   for (int i = 1; i <= ExamLength; ++i) {
@@ -129,10 +133,10 @@ void ShowExamReport() {
     if (right) ++successes;
     const char* format = right ? SuccessLine.data() : ErrorLine.data();
     std::snprintf(line, sizeof line, format, i, e.ticket, e.question);
-    AppendReport(line);
+    AppendExamReport(line);
   }
-  AppendReport(ReportSeparator.data());
+  AppendExamReport(ReportSeparator.data());
   std::snprintf(line, sizeof line, SummaryLine.data(), successes);
-  AppendReport(line);
+  AppendExamReport(line);
   ShowComment(ExamReportText);
 }

@@ -13,7 +13,9 @@ extern char ExamReportText[ExamReportSize];
 
 void StartExamClock();
 void OnExamTick(HWND window, UINT message, UINT_PTR id, DWORD time);
-// 0 running, -1 all 20 answered, -2 time over.
+// 0 running, -1 all answered, -2 time over, -3 today's exam failed at once.
 int CheckExamEnd();
 void FinishStudy();
 void ShowExamReport();
+// Appends to ExamReportText only what fits whole, so no report runs past it.
+void AppendExamReport(const char* text);

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
+#include "study/exam_rules.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 
@@ -69,7 +70,12 @@ void BuildExamSheet() {
 }
 
 void StartExam() {
-  BuildExamSheet();
+  // The option chooses the exam when it starts; a change during it waits for the next.
+  if (Settings.nExamRules == 1) {
+    if (!BuildRulesExamSheet()) return;
+  } else {
+    BuildExamSheet();
+  }
   StudyState.Mode = Exam;
   AdvancePosition(Forward);
   if (StudyState.Mode != Exam) return;

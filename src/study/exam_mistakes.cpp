@@ -6,6 +6,7 @@
 
 #include "bank/question_bank.h"
 #include "study/done_table.h"
+#include "study/exam_rules.h"
 
 ExamMistakesRecord ExamMistakes = {};
 
@@ -61,7 +62,7 @@ void LoadExamMistakes() {
 
 void SaveExamMistakes() {
   ExamMistakes = {};
-  for (int i = 1; i <= ExamLength; ++i) {
+  for (int i = 1; i <= ExamSheetLength() && ExamMistakes.count < ExamLength; ++i) {
     const ExamEntry& e = ExamSheet[i];
     // An unanswered entry is no mistake: the reset gives it back to the pool.
     if (e.answered == 0 || e.chosen == e.right || !ValidMistake(e.ticket, e.question)) continue;

@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
+#include "study/exam_rules.h"
 #include "study/study_state.h"
 
 namespace {
@@ -67,7 +68,7 @@ void StepExam(int direction) {
   if (direction == Backward) {
     if (StudyState.ExamIndex > 1) --StudyState.ExamIndex;
   } else {
-    if (StudyState.ExamIndex < ExamLength) ++StudyState.ExamIndex;
+    if (StudyState.ExamIndex < ExamSheetLength()) ++StudyState.ExamIndex;
   }
   // Answered entries are visited too; the done table plays no part here.
   const ExamEntry& e = ExamSheet[StudyState.ExamIndex < 0 ? 0 : StudyState.ExamIndex];

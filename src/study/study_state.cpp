@@ -2,10 +2,11 @@
 #include "study/study_state.h"
 
 #include "study/done_table.h"
+#include "study/exam_rules.h"
 #include "view/answer_cursor.h"
 
 StudyStateRecord StudyState = {};
-ExamEntry ExamSheet[ExamLength + 1] = {};
+ExamEntry ExamSheet[LongestExamLength + 1] = {};
 
 namespace {
 bool OnSheet(const ExamEntry& e) {
@@ -15,7 +16,8 @@ bool OnSheet(const ExamEntry& e) {
 
 void ResetStudy() {
   // Drawn but unanswered questions go back to the pool; answered ones stay done.
-  if (StudyState.SheetBuilt != 0 || StudyState.Mode == Exam) {
+  // Today's exam leaves the done table alone: it marked nothing.
+  if (RulesExam.running == 0 && (StudyState.SheetBuilt != 0 || StudyState.Mode == Exam)) {
     for (int i = 1; i <= ExamLength; ++i) {
       const ExamEntry& e = ExamSheet[i];
       // An entry that was never drawn names no question to release.
@@ -23,7 +25,8 @@ void ResetStudy() {
     }
   }
   StudyState.Mode = Idle;
-  for (int i = 1; i <= ExamLength; ++i) ExamSheet[i] = ExamEntry{};
+  for (int i = 1; i <= LongestExamLength; ++i) ExamSheet[i] = ExamEntry{};
+  RulesExam = RulesExamRecord{};
   StudyState.CurrentTicket = 0;
   StudyState.CurrentQuestion = 0;
   TheAnswerCursor.selected = 0;

@@ -17,6 +17,8 @@ struct StudyStateRecord {
 extern StudyStateRecord StudyState;
 
 constexpr int ExamLength = 20;
+// Today's exam adds at most two blocks of five to its twenty (study/exam_rules.h).
+constexpr int LongestExamLength = 30;
 
 struct ExamEntry {
   std::int32_t ticket;
@@ -25,8 +27,9 @@ struct ExamEntry {
   std::int32_t right;   // right slot from the key, 1..5
   std::uint8_t answered;
 };
-// Entries 1..20; entry 0 is never used.
-extern ExamEntry ExamSheet[ExamLength + 1];
+// Entries 1..20, or 1..30 in today's exam; entry 0 is never used, and entries
+// past the exam's length stay 0.
+extern ExamEntry ExamSheet[LongestExamLength + 1];
 
 // Back to Idle: releases drawn but unanswered exam questions, clears the sheet,
 // the position and the answer cursor's selection.

@@ -45,7 +45,7 @@ void DrawQuestionScreen(HDC surface) {
   // may have ended the exam: look at the mode again.
   if (StudyState.Mode != Exam) return;
   const int index = StudyState.ExamIndex;
-  if (index < 1 || index > ExamLength) return;
+  if (index < 1 || index > LongestExamLength) return;
   const ExamEntry& e = ExamSheet[index];
   if (!e.answered) return;
   if (e.chosen == e.right) {

@@ -35,7 +35,7 @@ const std::vector<Option> StoredOptions = {
     {u"nVGA", &SettingsRecord::nVGA},           {u"nText", &SettingsRecord::nText},
     {u"nToBilet", &SettingsRecord::nToBilet},   {u"nToVopr", &SettingsRecord::nToVopr},
     {u"nGoToNext", &SettingsRecord::nGoToNext}, {u"nGTNIfRight", &SettingsRecord::nGTNIfRight},
-    {u"nShuffle", &SettingsRecord::nShuffle},
+    {u"nShuffle", &SettingsRecord::nShuffle},   {u"nExamRules", &SettingsRecord::nExamRules},
 };
 
 std::int32_t Stored(const std::u16string& name) {
@@ -112,14 +112,18 @@ TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
 }
 
 TEST_F(SettingsTest, LoadReadsEachValueIntoItsOwnField) {
+  // A value no other option holds; nExamRules keeps only 0 or 1.
+  auto value = [](std::size_t i) {
+    return StoredOptions[i].field == &SettingsRecord::nExamRules ? 1
+                                                                 : static_cast<std::int32_t>(101 + i);
+  };
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
-    SetRegistryValue(StoredOptions[i].name, static_cast<std::int32_t>(101 + i));
+    SetRegistryValue(StoredOptions[i].name, value(i));
   SetRegistryValue(u"nColorCursor", 0x123456);
   Scramble();
   LoadSettings();
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
-    EXPECT_EQ(Settings.*StoredOptions[i].field, static_cast<std::int32_t>(101 + i))
-        << Utf8(StoredOptions[i].name);
+    EXPECT_EQ(Settings.*StoredOptions[i].field, value(i)) << Utf8(StoredOptions[i].name);
 }
 
 struct LoadCase {
@@ -161,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"GoToTicketZeroStaysZero", u"nToBilet", 0, &SettingsRecord::nToBilet, 0, 1},
         LoadCase{"GoToQuestionZeroStaysZero", u"nToVopr", 0, &SettingsRecord::nToVopr, 0, 1},
         LoadCase{"TimeZeroStaysZero", u"time_max", 0, &SettingsRecord::time_max, 0, 1},
-        LoadCase{"TimeNegativeKept", u"time_max", -3, &SettingsRecord::time_max, -3, 1}),
+        LoadCase{"TimeNegativeKept", u"time_max", -3, &SettingsRecord::time_max, -3, 1},
+        LoadCase{"ExamRulesOneKept", u"nExamRules", 1, &SettingsRecord::nExamRules, 1, 1},
+        LoadCase{"ExamRulesTwoReadsZero", u"nExamRules", 2, &SettingsRecord::nExamRules, 0, 1},
+        LoadCase{"ExamRulesNegativeReadsZero", u"nExamRules", -1, &SettingsRecord::nExamRules, 0,
+                 1},
+        LoadCase{"ExamRulesLargestReadsZero", u"nExamRules", 2147483647,
+                 &SettingsRecord::nExamRules, 0, 1}),
     CaseName());
 
 struct ReadCase {
@@ -349,7 +359,7 @@ TEST_F(SettingsTest, RoundTripStoresWhatWasLoadedAndWhatTrainingChanged) {
       {u"nSerialB", 1}, {u"nBeg", 1},      {u"ShowCommL", 0}, {u"ShowCommE", 1},
       {u"time_max", 7}, {u"nBiletBeg", 3}, {u"nVGA", 1},      {u"nText", 12},
       {u"nToBilet", 4}, {u"nToVopr", 6},   {u"nGoToNext", 1}, {u"nGTNIfRight", 0},
-      {u"nShuffle", 0}};
+      {u"nShuffle", 0}, {u"nExamRules", 1}};
   for (const auto& [name, value] : stored) SetRegistryValue(name, value);
 
   LoadSettings();

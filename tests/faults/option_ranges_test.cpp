@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
+#include "study/exam_rules.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "view/answer_cursor.h"
@@ -70,7 +71,7 @@ void ExpectSaneState(const char* step) {
   }
   if (StudyState.Mode == Exam) {
     EXPECT_GE(StudyState.ExamIndex, 1);
-    EXPECT_LE(StudyState.ExamIndex, ExamLength);
+    EXPECT_LE(StudyState.ExamIndex, ExamSheetLength());
   }
   EXPECT_LE(TheAnswerCursor.selected, AnswerSlots);
   for (const RECT& box : AnswerBoxes) {
@@ -88,6 +89,13 @@ std::int32_t LoadedOption(const std::string& name) {
     if (W(name) == row.name) return Settings.*row.field;
   ADD_FAILURE() << "no option " << name;
   return 0;
+}
+
+std::int32_t LoadedAs(const std::string& name, std::int32_t stored) {
+  for (const SettingRow& row : SettingRows)
+    if (W(name) == row.name && row.inRangeOnly && row.range.Clamp(stored) != stored)
+      return row.replacement;
+  return stored;
 }
 
 class OptionOutOfRange : public ::testing::TestWithParam<OptionCase> {
@@ -117,8 +125,10 @@ TEST_P(OptionOutOfRange, TrainingDialogsAndExamRunWhole) {
   bool ran = false;
   QTimer::singleShot(0, [&] {
     ran = true;
-    // Loaded as stored: the store makes no range test.
-    for (const auto& [name, value] : GetParam().values) EXPECT_EQ(LoadedOption(name), value) << name;
+    // Loaded as stored: the store makes no range test but for the options kept
+    // in range, whose value outside it loads as the replacement.
+    for (const auto& [name, value] : GetParam().values)
+      EXPECT_EQ(LoadedOption(name), LoadedAs(name, value)) << name;
     ExpectSaneState("start-up");
     Command(CmdTraining);
     EXPECT_EQ(StudyState.Mode, Training);
@@ -160,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     Registry, OptionOutOfRange,
     ::testing::Values(
         OptionCase{"nVGAMinusOne", {{"nVGA", -1}}},
+        OptionCase{"nExamRulesOne", {{"nExamRules", 1}, {"time_max", INT_MIN}}},
+        OptionCase{"nExamRulesTwo", {{"nExamRules", 2}}},
+        OptionCase{"nExamRulesNegative", {{"nExamRules", INT_MIN}}},
         OptionCase{"nVGATwo", {{"nVGA", 2}}},
         OptionCase{"nVGAHuge", {{"nVGA", INT_MAX}}},
         OptionCase{"nTextNegative", {{"nText", -5}}},
