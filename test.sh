@@ -10,6 +10,9 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+# Each test binary once more as one process, in order and shuffled: no test may
+# depend on what another left behind.
+scripts/whole_binaries.sh build/tests
 
 # Sanitizers: any report fails the run.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMARVIK_SANITIZE=ON

@@ -87,11 +87,20 @@ int main(int argc, char** argv) {
 }
 
 void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer) {
-  Device().sleeps.clear();
-  Device().messageBoxes.clear();
+  Device() = DeviceControl{};  // the clock at 0 and no timers, as in a new process
   Device().recordSleeps = true;
   Device().virtualClock = true;
   Device().answerMessageBox = [answer](const MessageBoxRecord& box) {
     return *answer ? (*answer)(box) : IDOK;
   };
+}
+
+std::string OptionFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return std::string(config ? config : "") + "/Marvik/registry.ini";
+}
+
+void RemoveOptionFile() {
+  std::error_code ignored;
+  std::filesystem::remove(OptionFilePath(), ignored);
 }

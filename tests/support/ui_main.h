@@ -18,6 +18,12 @@ struct UiHelper {
 // The path of the running test binary, for starting it as a helper.
 std::string UiTestBinary();
 
-// Pauses recorded instead of slept, the clock virtual, and message boxes recorded and
-// answered by *answer (IDOK while it is empty), which a test may set at any time.
+// A device control as a new process has it, then pauses recorded instead of slept,
+// the clock virtual, and message boxes recorded and answered by *answer (IDOK while
+// it is empty), which a test may set at any time.
 void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer);
+
+// The option file of the test folder (the registry), and its removal: a test that
+// starts from an empty store does not see what earlier tests in the process stored.
+std::string OptionFilePath();
+void RemoveOptionFile();

@@ -155,6 +155,7 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override {
     Device().onDialogShown = nullptr;
     Files() = FileSeam{};
+    ForgetPostedQuit();  // a program ended before its loop leaves its quit
   }
 
   // Runs the program; the script runs inside its message loop, then the

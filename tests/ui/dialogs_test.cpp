@@ -38,6 +38,7 @@
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/ui_main.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
   *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
@@ -287,18 +288,16 @@ class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DeviceControl& device = Device();
+    device = DeviceControl{};  // the clock at 0 and no timers, as in a new process
     device.recordSleeps = true;
-    device.sleeps.clear();
     device.virtualClock = true;
-    device.onDialogShown = nullptr;
-    device.answerMessageBox = nullptr;
-    device.messageBoxes.clear();
     Messages.clear();
     ForwardTo = nullptr;
     CloseEndsDialog = true;
     ShellFlags = 0;
     PaintsOfOwner = 0;
     OwnerDestroyed = false;
+    RemoveOptionFile();
     LoadSettings();  // the test's registry is empty: all 0, nText 12
     StudyState = StudyStateRecord{};
     AppInstance = GetProgramInstance();

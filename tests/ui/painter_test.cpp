@@ -49,6 +49,7 @@ class ScreenTest : public ::testing::Test {
     for (auto& r : AnswerBoxes) r = RECT{};
     TheAnswerCursor.selected = 0;
     TheAnswerCursor.color = Marker;
+    RemoveOptionFile();
     LoadSettings();  // nothing stored: 240 x 320, text size 12
     ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
     WindowDC = GetDC(MainWindow);

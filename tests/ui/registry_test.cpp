@@ -37,7 +37,10 @@ class RegistryTest : public ::testing::Test {
     saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   }
-  void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
+  void TearDown() override {
+    qputenv("XDG_CONFIG_HOME", saved);
+    ForgetOptionFileSetAside();
+  }
   QString File() const { return config.path() + "/Marvik/registry.ini"; }
   QString Contents() const {
     QFile f(File());

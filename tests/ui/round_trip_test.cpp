@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bank/question_bank.h"
+#include "platform/device_control.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/done_table.h"
@@ -15,6 +16,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "view/answer_cursor.h"
 #include "view/painter.h"
 
 namespace {
@@ -33,9 +35,20 @@ std::string ReadBytes(const std::string& path) {
 // The box of slot k laid out as the painter would, for the tap.
 void LayOutBox(int k) { AnswerBoxes[k] = {2, 20 * k, 238, 20 * k + 18}; }
 
+// A first run in a process where earlier tests may have studied and answered.
+class CoreRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Device() = DeviceControl{};
+    StudyState = {};
+    for (auto& r : AnswerBoxes) r = RECT{};
+    TheAnswerCursor.selected = 0;
+  }
+};
+
 }  // namespace
 
-TEST(CoreRoundTrip, ResultFileAndRegistryFileComeBackByteForByte) {
+TEST_F(CoreRoundTrip, ResultFileAndRegistryFileComeBackByteForByte) {
   ContentFolder folder;
   for (int q = 1; q <= 3; ++q) folder.WriteQuestion(1, q, {"Q", "A", "B", "C", "D", ""});
 

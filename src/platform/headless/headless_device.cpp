@@ -5,6 +5,7 @@
 
 #include "bank/question_bank.h"
 #include "platform/device_seam.h"
+#include "platform/file_seam.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
@@ -62,6 +63,8 @@ std::u16string Wide(const std::string& utf8) {
 void ResetHeadlessDevice() {
   Headless() = HeadlessDevice{};
   Device() = DeviceControl{};
+  Files() = FileSeam{};
+  FailedSaves().clear();
   Device().recordSleeps = true;
   Device().virtualClock = true;
   SYSTEMTIME start{2026, 12, 5, 18, 12, 0, 0, 0};

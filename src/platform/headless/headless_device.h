@@ -46,7 +46,7 @@ struct HeadlessDevice {
 
 HeadlessDevice& Headless();
 // A fresh device and fresh process-wide records (bank, study state, done table,
-// settings, answer boxes, cursor selection).
+// settings, answer boxes, cursor selection, the file seam and the failed saves).
 void ResetHeadlessDevice();
 void SetRegistryValue(const std::u16string& name, std::int32_t value);
 void SetRegistryBytes(const std::u16string& name, const std::vector<BYTE>& bytes);

@@ -231,6 +231,11 @@ int RunMessageLoop(HACCEL accelerators) {
   return code;
 }
 
+void ForgetPostedQuit() {
+  quitPosted = false;
+  quitCode = 0;
+}
+
 void PostQuitMessage(int code) {
   quitCode = code;
   if (mainLoop) {

@@ -27,6 +27,9 @@ void PostPlatformCall(std::function<void()> call, int priority = 0);
 bool MainLoopRunning();
 // The accelerator table the main loop translates with (null outside the loop).
 HACCEL ActiveAccelerators();
+// Drops a quit message posted while no loop ran (a program that ends before its
+// loop posts one as its window goes), as a new process starts without it.
+void ForgetPostedQuit();
 
 // ---- Windows --------------------------------------------------------------------
 // The class registered under name (RegisterClassW), else null.
@@ -99,6 +102,9 @@ void RaiseWindow(QWidget* widget);
 // and move the other).
 int OptionFileReads();
 void SetOptionFileClock(std::function<time_t()> now);
+// Forgets that an option file was set aside in this run, as a new process starts
+// (tests that set one aside leave the next test a run without it).
+void ForgetOptionFileSetAside();
 
 // ---- Timers --------------------------------------------------------------------------
 void KillTimersOf(HWND window);

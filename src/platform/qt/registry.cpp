@@ -431,6 +431,8 @@ bool OptionFileSetAside(WCHAR* keptAs, std::size_t capacity) {
   return SetAside().happened;
 }
 
+void ForgetOptionFileSetAside() { SetAside() = SetAsideRecord{}; }
+
 LONG RegCloseKey(HKEY key) {
   if (key == &RegistryRootLocalMachine) return ERROR_SUCCESS;
   if (!key || !OpenKeys().erase(key)) return ERROR_INVALID_HANDLE;
