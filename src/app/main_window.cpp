@@ -262,6 +262,14 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_COMMAND:
       if (HandleCommand(window, w, l)) return 0;
       return DefWindowProcW(window, message, w, l);
+    case WM_SYSCOMMAND:
+      // The window's close button asks as "Выход" does; WM_CLOSE itself (the
+      // confirmed exit, the session's end) closes without asking.
+      if ((w & 0xFFF0) == SC_CLOSE) {
+        HandleCommand(window, CmdExit, 0);
+        return 0;
+      }
+      return DefWindowProcW(window, message, w, l);
     case WM_KEYUP:
       HandleKeyUp(static_cast<UINT>(w));
       return 0;

@@ -91,11 +91,16 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_USER = 0x0400;
+
+// WM_SYSCOMMAND: the window menu's Close (the close button); the low four bits
+// are the system's own.
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 // lParam of the key messages as the device's keyboard driver sends them: a repeat
 // count of 1; a release also says the key was down before and is going up.

@@ -140,7 +140,7 @@ std::vector<BYTE> SettingsTemplate() {
       {ModalDialog, 0, 0, 0, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {
           {IDOK, Button, u"OK", DefaultButton, 36, 147, 42, 14},
-          {IDCANCEL, Button, u"Cancel", PushButton, 84, 147, 44, 14},
+          {IDCANCEL, Button, u"Отмена", PushButton, 84, 147, 44, 14},
           {IDC_EXAM_MINUTES, Edit, nullptr, ShownNumber, 95, 103, 22, 13},
           {IDC_EXAM_MINUTES_LABEL, Static, u"Длительность экзамена", Label, 7, 106, 88, 9},
           {IDC_EXAM_MINUTES_UNIT, Static, u"мин.", Label, 128, 106, 14, 8},
@@ -191,7 +191,7 @@ std::vector<BYTE> GotoTemplate() {
                         0, 0, 0, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
                        {
                            {IDOK, Button, u"OK", DefaultButton, 7, 33, 50, 14},
-                           {IDCANCEL, Button, u"Cancel", PushButton, 58, 33, 50, 14},
+                           {IDCANCEL, Button, u"Отмена", PushButton, 58, 33, 50, 14},
                            {IDC_GOTO_TICKET, Edit, nullptr, TypedNumber, 52, 2, 34, 14},
                            {IDC_GOTO_TICKET_SPIN, UpDown, nullptr, Spin, 82, 2, 11, 14},
                            {IDC_GOTO_QUESTION_LABEL, Static, u"Вопрос:", Label, 19, 19, 27, 8},

@@ -480,10 +480,12 @@ TEST_F(ProgramTest, StylusReleaseAnswersTheTappedBox) {
   });
 }
 
-// The exit question, from the "Выход" button and from Ctrl+Q.
+// The exit question, from the "Выход" button, from Ctrl+Q and from the window's
+// close button (the desktop's close request).
+enum class ExitSource { Button, Accelerator, CloseButton };
 struct ExitCase {
   const char* name;
-  bool accelerator;
+  ExitSource source;
   int answer;
 };
 class ExitQuestion : public ProgramTest, public ::testing::WithParamInterface<ExitCase> {};
@@ -503,11 +505,17 @@ TEST_P(ExitQuestion, EndsTheProgramOnlyOnOk) {
   };
   bool alive = false;
   const int code = Run([&] {
-    if (c.accelerator) {
-      TypeKey(Qt::Key_Q, Qt::ControlModifier);
-    } else {
-      for (QToolButton* b : MainWidgetOf(MainWindow)->Bar()->findChildren<QToolButton*>())
-        if (b->text() == QString::fromUtf16(u"Выход")) b->click();
+    switch (c.source) {
+      case ExitSource::Accelerator:
+        TypeKey(Qt::Key_Q, Qt::ControlModifier);
+        break;
+      case ExitSource::Button:
+        for (QToolButton* b : MainWidgetOf(MainWindow)->Bar()->findChildren<QToolButton*>())
+          if (b->text() == QString::fromUtf16(u"Выход")) b->click();
+        break;
+      case ExitSource::CloseButton:
+        MainWidgetOf(MainWindow)->close();
+        break;
     }
     Settle();
     alive = MainWidgetOf(MainWindow) != nullptr;
@@ -530,10 +538,13 @@ TEST_P(ExitQuestion, EndsTheProgramOnlyOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ExitQuestion,
-                         ::testing::Values(ExitCase{"ButtonCancel", false, IDCANCEL},
-                                           ExitCase{"ButtonOk", false, IDOK},
-                                           ExitCase{"CtrlQCancel", true, IDCANCEL},
-                                           ExitCase{"CtrlQOk", true, IDOK}),
+                         ::testing::Values(ExitCase{"ButtonCancel", ExitSource::Button, IDCANCEL},
+                                           ExitCase{"ButtonOk", ExitSource::Button, IDOK},
+                                           ExitCase{"CtrlQCancel", ExitSource::Accelerator, IDCANCEL},
+                                           ExitCase{"CtrlQOk", ExitSource::Accelerator, IDOK},
+                                           ExitCase{"CloseButtonCancel", ExitSource::CloseButton,
+                                                    IDCANCEL},
+                                           ExitCase{"CloseButtonOk", ExitSource::CloseButton, IDOK}),
                          CaseName());
 
 TEST_F(ProgramTest, AcceleratorsDoNothingWhileABoxIsOpen) {
@@ -632,6 +643,36 @@ TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
   });
   EXPECT_EQ(ticketText, u"7");
   EXPECT_EQ(questionText, u"3");
+}
+
+// The close button in the middle of an exam: Cancel keeps the exam and its clock
+// running; the program's own WM_CLOSE (as the session's end sends) asks nothing.
+TEST_F(ProgramTest, TheCloseButtonAsksFirstAndCancelKeepsTheExamRunning) {
+  int asked = 0;
+  onBox = [&](const MessageBoxRecord& box) {
+    if (box.text == u"Выйти из программы?") ++asked;
+    return IDCANCEL;
+  };
+  const int code = Run([&] {
+    Command(CmdExam);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    const ExamEntry first = ExamSheet[1];
+    AdvanceClock(3000);
+    const std::int32_t elapsed = StudyState.ElapsedSeconds;
+    MainWidgetOf(MainWindow)->close();
+    Settle();
+    EXPECT_EQ(asked, 1);
+    ASSERT_NE(MainWidgetOf(MainWindow), nullptr);
+    EXPECT_EQ(StudyState.Mode, Exam);
+    EXPECT_EQ(ExamSheet[1].ticket, first.ticket);
+    AdvanceClock(2000);
+    EXPECT_GT(StudyState.ElapsedSeconds, elapsed) << "the exam clock goes on";
+    SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(MainWidgetOf(MainWindow), nullptr);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(folder.Read("result.dat").size(), 800u);
 }
 
 TEST_F(ProgramTest, ClosingDuringAnExamReleasesItsUnansweredQuestions) {

@@ -552,7 +552,7 @@ struct ControlCase {
 TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
   const ControlCase cases[] = {
       {GotoDialogId, IDOK, u"Button", "OK", 0x50010001, 7, 33, 50, 14},
-      {GotoDialogId, IDCANCEL, u"Button", "Cancel", 0x50010000, 58, 33, 50, 14},
+      {GotoDialogId, IDCANCEL, u"Button", "Отмена", 0x50010000, 58, 33, 50, 14},
       {GotoDialogId, IDC_GOTO_TICKET, u"Edit", "", 0x50810080, 52, 2, 34, 14},
       {GotoDialogId, IDC_GOTO_TICKET_SPIN, u"msctls_updown32", "", 0x50000022, 82, 2, 11, 14},
       {GotoDialogId, IDC_GOTO_QUESTION_LABEL, u"Static", "Вопрос:", 0x50020000, 19, 19, 27, 8},
@@ -561,6 +561,7 @@ TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
       {GotoDialogId, IDC_GOTO_TICKET_LABEL, u"Static", "Билет:", 0x50020000, 19, 3, 30, 9},
       {SettingsDialogId, IDC_SHOW_COMMENTS_TRAINING, u"Button",
        "Показывать комментарии в режиме обучения", 0x50012003, 3, 1, 148, 17},
+      {SettingsDialogId, IDCANCEL, u"Button", "Отмена", 0x50010000, 84, 147, 44, 14},
       {SettingsDialogId, IDC_RESOLUTION, u"ComboBox", "", 0x50212043, 95, 131, 45, 31},
       {SettingsDialogId, IDC_TEXT_SIZE_SPIN, u"msctls_updown32", "", 0x50000022, 116, 117, 9, 13},
       {SettingsDialogId, IDC_TEXT_SIZE, u"Edit", "", 0x50800880, 95, 117, 22, 13},

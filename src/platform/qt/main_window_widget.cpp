@@ -1,8 +1,9 @@
 // The main window's widget: presents the screen image, turns key releases and
 // left-button releases into the window's messages, and a close request into
-// WM_CLOSE (the program decides whether the window goes).
+// the window menu's Close (the program decides whether the window goes).
 #include "platform/qt/main_window_widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -191,8 +192,15 @@ void MainWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void MainWindowWidget::closeEvent(QCloseEvent* event) {
   // The window goes only through DestroyWindow (WM_CLOSE's default handling).
+  // The desktop's close request is the window menu's Close, which the program
+  // may turn down; at the end of the session the window is closed outright.
   event->ignore();
-  if (window_) SendMessageW(window_, WM_CLOSE, 0, 0);
+  if (!window_) return;
+  if (SessionEnding() || qApp->isSavingSession()) {
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+  } else {
+    SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
 }
 
 void MainWindowWidget::focusOutEvent(QFocusEvent* event) {

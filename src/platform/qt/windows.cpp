@@ -258,6 +258,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) == SC_CLOSE) SendMessageW(window, WM_CLOSE, 0, 0);
+      return 0;
     case WM_SETTEXT:
       if (QWidget* widget = WidgetOf(window)) {
         widget->setWindowTitle(QStringOfWide(reinterpret_cast<const WCHAR*>(l)));
