@@ -71,14 +71,16 @@ void FillDialog(HWND dialog) {
     if (row.control.kind == ControlKind::List) FillList(dialog, row);
 }
 
-// Each control's value as it stands: a box's tick, a number's text, a list's
-// selected index (-1 when none is selected).
-std::int32_t ControlValue(HWND dialog, const SettingControl& control) {
+// Each control's value as it stands: a box's tick, a number's text (typed or
+// spun) brought into its range as the spin keeps its own, a list's selected
+// index (-1 when none is selected).
+std::int32_t ControlValue(HWND dialog, const SettingRow& row) {
+  const SettingControl& control = row.control;
   switch (control.kind) {
     case ControlKind::CheckBox:
       return Ticked(dialog, control.id);
     case ControlKind::Number:
-      return ReadNumberEdit(dialog, control.id);
+      return row.range.Clamp(ReadNumberEdit(dialog, control.id));
     case ControlKind::List:
       return static_cast<std::int32_t>(
           SendDlgItemMessageW(dialog, control.id, CB_GETCURSEL, 0, 0));
@@ -91,7 +93,7 @@ std::int32_t ControlValue(HWND dialog, const SettingControl& control) {
 void StoreDialog(HWND dialog) {
   for (const SettingRow& row : SettingRows)
     if (row.control.kind != ControlKind::None)
-      Settings.*row.field = ControlValue(dialog, row.control);
+      Settings.*row.field = ControlValue(dialog, row);
   const std::int32_t factor = Settings.nVGA == 1 ? 2 : 1;
   Settings.DisplayScale = {factor, factor};
 }

@@ -135,7 +135,8 @@ std::vector<BYTE> AboutTemplate() {
 }
 
 std::vector<BYTE> SettingsTemplate() {
-  constexpr DWORD ShownNumber = NumberEdit | ES_READONLY;  // set by its spin only
+  // Typed (digits only) or set by its spin; clamped into its range on OK.
+  constexpr DWORD ShownNumber = NumberEdit | ES_NUMBER;
   return BuildTemplate(
       {ModalDialog, 0, 0, 0, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {

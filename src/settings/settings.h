@@ -40,8 +40,8 @@ struct SettingRange {
   }
 };
 
-// How an option shows in the settings dialog: a check box, a number in a
-// read-only edit set by its spin control, or a drop-down list whose selected
+// How an option shows in the settings dialog: a check box, a number in an
+// edit that takes typed digits and is set by its spin control, or a drop-down list whose selected
 // index is the value. None: the option has no control there.
 enum class ControlKind { None, CheckBox, Number, List };
 

@@ -564,7 +564,7 @@ TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
       {SettingsDialogId, IDCANCEL, u"Button", "Отмена", 0x50010000, 84, 147, 44, 14},
       {SettingsDialogId, IDC_RESOLUTION, u"ComboBox", "", 0x50212043, 95, 131, 45, 31},
       {SettingsDialogId, IDC_TEXT_SIZE_SPIN, u"msctls_updown32", "", 0x50000022, 116, 117, 9, 13},
-      {SettingsDialogId, IDC_TEXT_SIZE, u"Edit", "", 0x50800880, 95, 117, 22, 13},
+      {SettingsDialogId, IDC_TEXT_SIZE, u"Edit", "", 0x50802080, 95, 117, 22, 13},
       {SettingsDialogId, IDC_EXAM_MINUTES_UNIT, u"Static", "мин.", 0x50020000, 128, 106, 14, 8},
       {CommentDialogId, IDOK, u"Button", "OK", 0x50010001, 63, 146, 27, 14},
       {CommentDialogId, IDC_MESSAGE_TEXT, u"Edit", "", 0x50A00844, 7, 7, 144, 136},
@@ -1189,10 +1189,59 @@ TEST_F(DialogTest, SettingsFreshLook) {
     EXPECT_EQ(Text(dialog, IDC_START_TICKET), "1");
     EXPECT_EQ(Text(dialog, IDC_RESOLUTION), "240x320");
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_TRUE(As<QLineEdit>(dialog, IDC_EXAM_MINUTES)->isReadOnly());
+    EXPECT_FALSE(As<QLineEdit>(dialog, IDC_EXAM_MINUTES)->isReadOnly());
     EXPECT_EQ(dialog->widget->geometry(), MainWindow->widget->window()->geometry());
     ClickItem(dialog, IDCANCEL);
   });
+}
+
+// The number fields take typed digits (nothing else) and OK brings each into
+// its range, as the spins keep theirs.
+TEST_F(DialogTest, SettingsNumbersTakeTypedDigitsClampedOnOk) {
+  const SettingsRecord saved = Settings;
+  struct Typed {
+    const char* minutes;
+    const char* ticket;
+    const char* size;
+    const char* shownMinutes;  // what the field holds after the typing
+    std::int32_t time_max, nBiletBeg, nText;
+  };
+  const Typed cases[] = {
+      {"17", "33", "14", "17", 17, 33, 14},
+      {"99", "41", "31", "99", 25, 40, 30},
+      {"0", "0", "3", "0", 2, 1, 5},
+      {"-5", "x7", "1a2", "5", 5, 7, 12},  // the sign and letters are not taken
+  };
+  for (const Typed& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    Settings.nSerialB = 1;
+    Settings.nBeg = 1;  // the start ticket's field is alive
+    OpenDialog(SettingsDialogId, SettingsDialogProc, [&](HWND dialog) {
+      TypeInto(dialog, IDC_EXAM_MINUTES, QString::fromUtf8(c.minutes));
+      TypeInto(dialog, IDC_START_TICKET, QString::fromUtf8(c.ticket));
+      TypeInto(dialog, IDC_TEXT_SIZE, QString::fromUtf8(c.size));
+      EXPECT_EQ(Text(dialog, IDC_EXAM_MINUTES), c.shownMinutes);
+      ClickItem(dialog, IDOK);
+    });
+    EXPECT_EQ(Settings.time_max, c.time_max);
+    EXPECT_EQ(Settings.nBiletBeg, c.nBiletBeg);
+    EXPECT_EQ(Settings.nText, c.nText);
+  }
+  // An emptied field reads 0, the least of its range on OK; typing does not
+  // move the spin, so an arrow goes on from the spin's own value.
+  OpenDialog(SettingsDialogId, SettingsDialogProc, [](HWND dialog) {
+    EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), "12");
+    TypeInto(dialog, IDC_TEXT_SIZE, QStringLiteral("20"));
+    ClickArrow(dialog, IDC_TEXT_SIZE_SPIN, "up");
+    EXPECT_EQ(Text(dialog, IDC_TEXT_SIZE), "13");
+    TypeInto(dialog, IDC_EXAM_MINUTES, QString());
+    Key(WidgetOf(dialog, IDC_EXAM_MINUTES), Qt::Key_Delete);
+    EXPECT_EQ(Text(dialog, IDC_EXAM_MINUTES), "");
+    ClickItem(dialog, IDOK);
+  });
+  EXPECT_EQ(Settings.nText, 13);
+  EXPECT_EQ(Settings.time_max, 2);
+  Settings = saved;
 }
 
 struct StoredCase {
@@ -1398,7 +1447,7 @@ TEST_F(DialogTest, SettingsWriteNothingToTheRegistry) {
 }
 
 // Every option the table gives a control has it in the settings template, of
-// its kind: a check box, a read-only edit with its spin beside it, or a list.
+// its kind: a check box, a digits-only edit with its spin beside it, or a list.
 TEST(DialogTemplates, EveryOptionControlIsInTheSettingsTemplateOfItsKind) {
   const std::vector<BYTE>* bytes = nullptr;
   for (const DialogResource& r : DialogTemplates())
@@ -1430,7 +1479,8 @@ TEST(DialogTemplates, EveryOptionControlIsInTheSettingsTemplateOfItsKind) {
         break;
       case ControlKind::Number: {
         EXPECT_EQ(control->windowClass.number, DLGCLASS_EDIT);
-        EXPECT_NE(control->style & ES_READONLY, 0u);  // set by its spin only
+        EXPECT_EQ(control->style & ES_READONLY, 0u);  // typed, or set by its spin
+        EXPECT_NE(control->style & ES_NUMBER, 0u);    // digits only
         const DialogTemplateItem* spin = item(row.control.spin);
         ASSERT_NE(spin, nullptr);
         EXPECT_EQ(spin->windowClass.text, u"msctls_updown32");

@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -16,6 +18,11 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item,
     auto* edit = new QLineEdit(client);
     edit->setReadOnly(style & ES_READONLY);
     edit->setFrame(framed);
+    // ES_NUMBER: only digits can be typed (a text set by the program is kept).
+    if (style & ES_NUMBER) {
+      edit->setValidator(new QRegularExpressionValidator(
+          QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    }
     if (style & ES_CENTER) {
       edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     } else if (style & ES_RIGHT) {
