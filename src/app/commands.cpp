@@ -89,6 +89,13 @@ void HandleKeyUp(UINT key) {
     case VK_RETURN:
       TheAnswerCursor.ChooseSelected();
       break;
+    case '1': case '2': case '3': case '4': case '5':
+      TheAnswerCursor.ChooseSlot(static_cast<int>(key - '0'));
+      break;
+    case VK_NUMPAD0 + 1: case VK_NUMPAD0 + 2: case VK_NUMPAD0 + 3: case VK_NUMPAD0 + 4:
+    case VK_NUMPAD0 + 5:
+      TheAnswerCursor.ChooseSlot(static_cast<int>(key - VK_NUMPAD0));
+      break;
     default:
       break;  // other keys do nothing
   }

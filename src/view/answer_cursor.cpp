@@ -1,14 +1,20 @@
-// The marker of the direction pad: two lines in the free rows just above and
-// just below the marked answer box, drawn straight onto the window.
+// The marker of the direction pad: a frame around the marked answer box, drawn
+// straight onto the window; and the digit keys, which answer like a tap.
 #include "view/answer_cursor.h"
 
 #include "app/shell.h"
 #include "bank/question_bank.h"
+#include "settings/settings.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/painter.h"
 
 namespace {
+
+// The question screen is on the window (not the title screen).
+bool QuestionShown() {
+  return (StudyState.Mode == Training || StudyState.Mode == Exam) && StudyState.DataReady != 0;
+}
 
 bool SlotHasText(int slot) {
   const int t = StudyState.CurrentTicket;
@@ -19,27 +25,49 @@ bool SlotHasText(int slot) {
 
 }  // namespace
 
-void AnswerCursor::DrawLines(COLORREF lineColor) {
-  if (selected < 1 || selected > AnswerSlots || !MainWindow) return;
-  HDC dc = GetDC(MainWindow);
-  HPEN pen = CreatePen(PS_SOLID, 1, lineColor);
-  HGDIOBJ previousPen = SelectObject(dc, pen);
-  HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+// The frame of a marked box: 2 pixels · s wide, its outer edge on the free
+// background rows above and below the box and on the outline's outer columns,
+// so it covers the box's outline and the fill's outer rows and columns.
+void AnswerCursor::Draw() {
+  if (selected < 1 || selected > AnswerSlots || !MainWindow || !QuestionShown()) return;
   const RECT& r = AnswerBoxes[selected];
-  // The free rows above and below the outline, across the outline's columns.
-  MoveToEx(dc, r.left - BoxInset, r.top - BoxGap, nullptr);
-  LineTo(dc, r.right + BoxInset, r.top - BoxGap);
-  MoveToEx(dc, r.left - BoxInset, r.bottom, nullptr);
-  LineTo(dc, r.right + BoxInset, r.bottom);
-  SelectObject(dc, previousPen);
-  SelectObject(dc, previousBrush);
-  DeleteObject(pen);
+  const int w = CursorFrameWidth * ScaleFactor();
+  const RECT outer{r.left - BoxInset, r.top - BoxGap, r.right + BoxInset, r.bottom + 1};
+  HDC dc = GetDC(MainWindow);
+  const RECT sides[] = {
+      {outer.left, outer.top, outer.right, outer.top + w},
+      {outer.left, outer.bottom - w, outer.right, outer.bottom},
+      {outer.left, outer.top, outer.left + w, outer.bottom},
+      {outer.right - w, outer.top, outer.right, outer.bottom},
+  };
+  for (const RECT& side : sides)
+    DrawFramedRect(dc, side.left, side.top, side.right, side.bottom, color, color);
   ReleaseDC(MainWindow, dc);
 }
 
-void AnswerCursor::Draw() { DrawLines(color); }
+void AnswerCursor::BoxRedrawn(int box) {
+  if (!erasing_ && box == selected) Draw();
+}
 
-void AnswerCursor::Erase() { DrawLines(BackgroundColor); }
+// The free rows go back to the background and the box is drawn again in the
+// fill it was last drawn with (a tapped answer keeps its colour).
+void AnswerCursor::Erase() {
+  if (selected < 1 || selected > AnswerSlots || !MainWindow || !QuestionShown()) return;
+  const RECT& r = AnswerBoxes[selected];
+  if (r.bottom <= r.top) return;
+  HDC dc = GetDC(MainWindow);
+  const RECT rows[] = {
+      {r.left - BoxInset, r.top - BoxGap, r.right + BoxInset, r.top - BoxGap + 1},
+      {r.left - BoxInset, r.bottom, r.right + BoxInset, r.bottom + 1},
+  };
+  for (const RECT& row : rows)
+    DrawFramedRect(dc, row.left, row.top, row.right, row.bottom, BackgroundColor,
+                   BackgroundColor);
+  ReleaseDC(MainWindow, dc);
+  erasing_ = true;
+  if (WindowDC) DrawAnswerBox(WindowDC, selected, ShownFill(selected));
+  erasing_ = false;
+}
 
 // Each key press tries every slot once; with no answer text anywhere (the
 // title screen) nothing is marked and nothing drawn.
@@ -69,8 +97,17 @@ void AnswerCursor::SelectNext() {
 
 // Answers like a tap at the centre of the marked box; with nothing marked, at
 // the centre of the question box.
-void AnswerCursor::ChooseSelected() {
-  const RECT& r = AnswerBoxes[selected <= AnswerSlots ? selected : 0];
+void AnswerCursor::ChooseSelected() { TapBox(selected <= AnswerSlots ? selected : 0); }
+
+// A digit key: the answer in that box, as a tap on it; nothing where the shown
+// question has no such answer. The mark stays where it is.
+void AnswerCursor::ChooseSlot(int slot) {
+  if (slot < 1 || slot > AnswerSlots || !QuestionShown() || !SlotHasText(slot)) return;
+  TapBox(slot);
+}
+
+void AnswerCursor::TapBox(int box) {
+  const RECT& r = AnswerBoxes[box];
   const int x = (r.left + r.right) / 2;
   const int y = (r.top + r.bottom) / 2;
   SendMessageW(MainWindow, WM_LBUTTONUP, 0,

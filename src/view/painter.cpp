@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
+#include "view/answer_cursor.h"
 #include "view/picture.h"
 
 namespace {
@@ -22,6 +23,11 @@ const char* const SplashText = SplashBytes.data();
 const char* const LoadingText = LoadingBytes.data();
 
 namespace {
+
+// The fill each box was last drawn with: the marker's frame, when it goes, gives
+// the box back in it.
+COLORREF ShownFills[AnswerBoxCount] = {QuestionFill, AnswerFill, AnswerFill,
+                                       AnswerFill,   AnswerFill, AnswerFill};
 
 constexpr int TextBufferSize = 300;  // a whole question or answer text always fits
 
@@ -152,6 +158,14 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
   SetBkColor(dc, previousBk);
   SelectObject(dc, previousFont);
   DeleteObject(font);
+
+  ShownFills[box] = fill;
+  // A box coloured again on the window (a tap) keeps the marker's frame.
+  if (dc == WindowDC) TheAnswerCursor.BoxRedrawn(box);
+}
+
+COLORREF ShownFill(int box) {
+  return box >= 0 && box < AnswerBoxCount ? ShownFills[box] : AnswerFill;
 }
 
 void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill,

@@ -28,3 +28,5 @@ void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF f
 void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char* text,
                     UINT format);
 HFONT MakeTextFont(int size);
+// The fill box was last drawn with (on the screen or its off-screen surface).
+COLORREF ShownFill(int box);

@@ -439,8 +439,9 @@ TEST_F(ProgramTest, OtherKeysDoNothing) {
     const auto t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
     const QImage before = ScreenImage();
     const std::size_t boxes = Device().messageBoxes.size();
-    for (int key : {Qt::Key_0, Qt::Key_1, Qt::Key_5, Qt::Key_9, Qt::Key_A, Qt::Key_Q,
-                    Qt::Key_Space, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_F1})
+    // Digits 1 to 5 answer and F1, F2, F10 open the pop-ups (tests of their own).
+    for (int key : {Qt::Key_0, Qt::Key_6, Qt::Key_9, Qt::Key_A, Qt::Key_Q, Qt::Key_Space,
+                    Qt::Key_Escape, Qt::Key_Tab, Qt::Key_F3, Qt::Key_F12})
       TypeKey(key);
     Settle();
     EXPECT_EQ(StudyState.CurrentTicket, t);
@@ -478,6 +479,119 @@ TEST_F(ProgramTest, StylusReleaseAnswersTheTappedBox) {
       EXPECT_EQ(DoneTable[DoneIndex(t, q)], k == right ? 1 : 0);
     }
   });
+}
+
+// Digits 1 to 5 (on the main row or the keypad) answer with that box, as a tap
+// on it would; a digit with no box of its own on the screen does nothing.
+TEST_F(ProgramTest, DigitKeysAnswerWithTheirBox) {
+  Run([&] {
+    TypeKey(Qt::Key_1);  // the title screen: nothing to answer
+    EXPECT_EQ(StudyState.Mode, Idle);
+    Command(CmdTraining);
+    const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
+    const int right = RightSlot;
+    const int wrong = right == 1 ? 2 : 1;
+    const QImage before = ScreenImage();
+    // Three answers unless the key needs more: no box 5 (nor 4) to choose.
+    TypeKey(Qt::Key_5);
+    if (right < 5) {
+      EXPECT_EQ(ScreenImage(), before);
+      EXPECT_EQ(DoneTable[DoneIndex(t, q)], 0);
+    }
+    TypeKey(Qt::Key_0 + wrong);
+    EXPECT_EQ(Px(120, AnswerBoxes[wrong].top + 1), WrongColor);
+    EXPECT_EQ(DoneTable[DoneIndex(t, q)], 0);
+    TypeKey(Qt::Key_0 + right, Qt::KeypadModifier);
+    EXPECT_EQ(Px(120, AnswerBoxes[right].top + 1), RightColor);
+    EXPECT_EQ(DoneTable[DoneIndex(t, q)], 1);
+    EXPECT_EQ(TheAnswerCursor.selected, 0) << "a digit does not move the mark";
+    Command(CmdFinish);
+
+    Command(CmdExam);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    TypeKey(Qt::Key_2);
+    EXPECT_EQ(ExamSheet[1].answered, 1);
+    EXPECT_EQ(ExamSheet[1].chosen, 2);
+    EXPECT_EQ(StudyState.ExamIndex, 2) << "the exam moves on as after a tap";
+  });
+}
+
+// F1 and F10 open "Действия", F2 "Опции", with the first item marked: the arrows
+// and Enter choose from it, Escape closes it without a command.
+struct SoftKeyCase {
+  const char* name;
+  int key;
+  const char* firstItem;
+  int downs;         // presses of Down before the last key
+  int lastKey;       // Enter or Escape
+  UINT expectedMode;  // the study mode afterwards
+};
+class SoftKeys : public ProgramTest, public ::testing::WithParamInterface<SoftKeyCase> {};
+
+TEST_P(SoftKeys, OpenTheirPopUpDrivenByTheKeyboard) {
+  const SoftKeyCase& c = GetParam();
+  Run([&] {
+    QString opened, marked;
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [&] {  // after the pop-up has marked its first item
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) return;
+        opened = popup->actions().first()->text();
+        if (popup->activeAction()) marked = popup->activeAction()->text();
+        const auto press = [popup](int key) {
+          QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+          QCoreApplication::sendEvent(popup, &down);
+        };
+        for (int i = 0; i < c.downs; ++i) press(Qt::Key_Down);
+        press(c.lastKey);
+        if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+      });
+    });
+    TypeKey(c.key);
+    Settle();
+    EXPECT_EQ(opened.toStdString(), c.firstItem);
+    EXPECT_EQ(marked.toStdString(), c.firstItem);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(static_cast<UINT>(StudyState.Mode), c.expectedMode);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SoftKeys,
+    ::testing::Values(SoftKeyCase{"F1EnterTrains", Qt::Key_F1, "Обучение", 0, Qt::Key_Return, Training},
+                      SoftKeyCase{"F1DownEnterExamines", Qt::Key_F1, "Обучение", 1, Qt::Key_Return,
+                                  Exam},
+                      SoftKeyCase{"F10DownEnterExamines", Qt::Key_F10, "Обучение", 1,
+                                  Qt::Key_Return, Exam},
+                      SoftKeyCase{"F1EscapeDoesNothing", Qt::Key_F1, "Обучение", 1, Qt::Key_Escape,
+                                  Idle},
+                      SoftKeyCase{"F2EscapeDoesNothing", Qt::Key_F2, "Настройки", 0,
+                                  Qt::Key_Escape, Idle}),
+    CaseName());
+
+// F2, Enter: the settings dialog, from the keyboard alone.
+TEST_F(ProgramTest, F2EnterOpensTheSettings) {
+  std::vector<std::u16string> dialogs;
+  Device().onDialogShown = [&](HWND dialog) {
+    WCHAR caption[100] = {};
+    GetWindowTextW(dialog, caption, 100);
+    dialogs.push_back(caption);
+    EndDialog(dialog, IDCANCEL);
+  };
+  Run([&] {
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &enter);
+        if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
+      });
+    });
+    TypeKey(Qt::Key_F2);
+    Settle();
+  });
+  EXPECT_EQ(dialogs, (std::vector<std::u16string>{u"Настройки"}));
 }
 
 // The exit question, from the "Выход" button, from Ctrl+Q and from the window's

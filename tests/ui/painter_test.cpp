@@ -496,8 +496,8 @@ TEST_F(ScreenTest, PaintInsideThePictureBoxLeavesTheOuterPaintWhole) {
   }
 }
 
-// The cursor: up and down skip empty slots and wrap; the marker lies in the
-// free rows around the marked box.
+// The cursor: up and down skip empty slots and wrap; the marker is a frame
+// 2 · s pixels wide around the marked box, over its outline and the free rows.
 struct CursorCase {
   const char* name;
   int question;  // of ticket 1
@@ -523,22 +523,40 @@ TEST_P(CursorKeys, MarksTheExpectedSlot) {
   ASSERT_EQ(TheAnswerCursor.selected, c.selected);
 
   const RECT& r = AnswerBoxes[c.selected];
-  for (int x : {0, 120 * s, BoxTextRight * s + 1}) {
-    EXPECT_EQ(Px(x, r.top - 2), Marker) << x;
-    EXPECT_EQ(Px(x, r.bottom), Marker) << x;
+  const int w = 2 * s;
+  const int middle = (r.top + r.bottom) / 2;
+  const int left = 0, right = BoxTextRight * s + 1;  // the outline's columns
+  for (int d = 0; d < w; ++d) {
+    SCOPED_TRACE(d);
+    for (int x : {left, 120 * s, right}) {
+      EXPECT_EQ(Px(x, r.top - 2 + d), Marker) << x;
+      EXPECT_EQ(Px(x, r.bottom - d), Marker) << x;
+    }
+    for (int y : {static_cast<int>(r.top) - 2, middle, static_cast<int>(r.bottom)}) {
+      EXPECT_EQ(Px(left + d, y), Marker) << y;
+      EXPECT_EQ(Px(right - d, y), Marker) << y;
+    }
   }
+  // Just inside the frame the box's fill; beside it on the doubled screen, white.
+  EXPECT_EQ(Px(120 * s, r.top - 2 + w), AnswerFill);
+  EXPECT_EQ(Px(120 * s, r.bottom - w), AnswerFill);
+  EXPECT_EQ(Px(right - w, middle), AnswerFill);
   if (s == 2) {
     EXPECT_EQ(Px(478, r.top - 2), White);
     EXPECT_EQ(Px(478, r.bottom), White);
   }
-  // Earlier marks are gone, and no outline or fill was touched.
+  // Earlier frames are gone without a trace: the screen is what a whole new
+  // paint with this mark draws.
+  const QImage keyed = ScreenImage();
+  Repaint();
+  EXPECT_EQ(keyed, ScreenImage());
   for (int k = 0; k <= 5; ++k) {
     const RECT& b = AnswerBoxes[k];
-    if (b.bottom == 0) continue;
+    if (b.bottom == 0 || k == c.selected) continue;
     EXPECT_EQ(Px(120 * s, b.top - 1), Black) << k;
     EXPECT_EQ(Px(120 * s, b.bottom - 1), Black) << k;
-    EXPECT_EQ(Px(BoxTextRight * s, b.top), k == 0 ? QuestionFill : AnswerFill) << k;
-    if (k != c.selected && k + 1 != c.selected) {
+    EXPECT_EQ(Px(1, (b.top + b.bottom) / 2), k == 0 ? QuestionFill : AnswerFill) << k;
+    if (k + 1 != c.selected) {
       EXPECT_EQ(Px(120 * s, b.bottom), White) << k;
     }
   }
@@ -581,7 +599,8 @@ TEST_F(ScreenTest, MarkerComesBackAfterARepaint) {
   MessageBoxW(MainWindow, u"x", u"y", MB_OK);
   DrawFramedRect(WindowDC, 0, 0, ScreenWidth, ScreenHeight, White, White);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(Px(1, r.top + 1), AnswerFill);
+  EXPECT_EQ(Px(100, r.top + 1), AnswerFill);
+  EXPECT_EQ(Px(1, r.top + 1), Marker);
   EXPECT_EQ(Px(100, r.top - 2), Marker);
   EXPECT_EQ(Px(100, r.bottom), Marker);
 }
@@ -625,7 +644,10 @@ TEST_P(ChooseSelected, SendsAReleaseAtTheBoxCentre) {
   if (c.downs == 0) {
     EXPECT_EQ(Px(1, AnswerBoxes[1].top + 1), AnswerFill);
   } else {
-    EXPECT_EQ(Px(1, r.top + 1), c.downs == right ? RightColor : WrongColor);
+    // The box takes its colour under the frame, which stays.
+    EXPECT_EQ(Px(120 * s, r.top + 2 * s), c.downs == right ? RightColor : WrongColor);
+    EXPECT_EQ(Px(0, r.top - 2), Marker);
+    EXPECT_EQ(Px(1, (r.top + r.bottom) / 2), Marker);
     EXPECT_EQ(DoneTable[DoneIndex(1, 4)], c.downs == right ? 1 : 0);
   }
   EXPECT_EQ(TheAnswerCursor.selected, c.downs);

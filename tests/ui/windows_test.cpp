@@ -91,8 +91,11 @@ TEST_F(PlatformTest, TheCloseRequestGoesToTheProgramAndItsDefaultDestroys) {
   // It comes as the window menu's Close, whose default handling sends WM_CLOSE.
   EXPECT_EQ(Sequence({WM_SYSCOMMAND, WM_CLOSE}),
             (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_SYSCOMMAND, WM_CLOSE}));
-  for (const Received& r : received)
-    if (r.message == WM_SYSCOMMAND) EXPECT_EQ(r.w, SC_CLOSE);
+  for (const Received& r : received) {
+    if (r.message == WM_SYSCOMMAND) {
+      EXPECT_EQ(r.w, SC_CLOSE);
+    }
+  }
 }
 
 TEST_F(PlatformTest, ADestroyedWindowTakesMessagesAndDrawingHarmlessly) {

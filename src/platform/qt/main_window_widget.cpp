@@ -178,6 +178,10 @@ void MainWindowWidget::keyReleaseEvent(QKeyEvent* event) {
   // A held key sends releases with each repeat; only the real one acts.
   if (event->isAutoRepeat()) return;
   if (!pressed_.remove(vk)) return;
+  // The soft keys belong to the shell's bar, as on the handheld; F10 opens the
+  // first pop-up as a desktop menu bar does.
+  const int softKey = vk == VK_F1 || vk == VK_F10 ? 0 : vk == VK_F2 ? 1 : -1;
+  if (softKey >= 0 && bar_ && !AnyModalOpen() && PressSoftKey(bar_, softKey)) return;
   SendMessageW(window_, WM_KEYUP, static_cast<WPARAM>(vk), KeyUpFlags);
 }
 

@@ -1,14 +1,17 @@
 // The shell's soft-key bar: buttons built from the menu bar resource (labels
 // from the string table), two of them opening the pop-ups of the menu
 // resource. Commands are posted to the main window as WM_COMMAND; a pop-up that
-// closes asks for a paint of the window it covered, after its command.
+// closes asks for a paint of the window it covered, after its command. The
+// handheld's two soft keys (F1, F2, and F10 as on desktops) open the pop-ups.
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -74,6 +77,17 @@ bool ReadMenuBarResource(std::vector<BarButton>* buttons) {
   return true;
 }
 
+// Where a pop-up of size opens above the button: inside the device screen (the
+// main window), its right edge at most the screen's.
+QPoint PopupPlace(const QToolButton* button, QSize size) {
+  QPoint at = button->mapToGlobal(QPoint(0, 0));
+  at.ry() -= size.height();
+  const QWidget* screen = button->window();
+  const int left = screen->mapToGlobal(QPoint(0, 0)).x();
+  at.setX(std::max(left, std::min(at.x(), left + screen->width() - size.width())));
+  return at;
+}
+
 // In the system font, at the size of the screen it is on: on the doubled
 // screen everything is twice as large, so the words spread across it alike.
 class MenuBarWidget : public QWidget {
@@ -89,6 +103,17 @@ class MenuBarWidget : public QWidget {
   QHBoxLayout* Row() const { return static_cast<QHBoxLayout*>(layout()); }
   int Scale() const { return scale_; }
 
+  // The buttons that open a pop-up, in the bar's order: the soft keys.
+  void AddSoftKey(QToolButton* button, QMenu* popup) { softKeys_.push_back({button, popup}); }
+  bool PressSoftKey(std::size_t index) {
+    if (index >= softKeys_.size()) return false;
+    QToolButton* button = softKeys_[index].first;
+    QMenu* popup = softKeys_[index].second;
+    if (!button || !popup || !button->isEnabled() || !button->isVisible()) return false;
+    OpenPopup(button, popup, true);
+    return true;
+  }
+
   void SetScale(int s) {
     scale_ = s;
     setFixedHeight(BarHeight * s);
@@ -102,6 +127,24 @@ class MenuBarWidget : public QWidget {
     for (QMenu* popup : findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) popup->setFont(font());
   }
 
+  // Opens popup above its button until it closes. From the keyboard its first
+  // item that can be chosen is marked, so the arrows, Enter and Escape drive it.
+  static void OpenPopup(QToolButton* button, QMenu* popup, bool fromKeyboard) {
+    if (fromKeyboard) {
+      QTimer::singleShot(0, popup, [popup] {
+        for (QAction* action : popup->actions()) {
+          if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+            popup->setActiveAction(action);
+            break;
+          }
+        }
+      });
+    }
+    popup->exec(PopupPlace(button, popup->sizeHint()));  // above the bar
+    // The pop-up covered the window: a paint, after the command it posted.
+    RequestMainWindowPaint();
+  }
+
   // A text button sized to its label (TBSTYLE_AUTOSIZE).
   void SizeButton(QToolButton* button) const {
     button->setFont(font());  // set on each: a style sheet stops it from passing down
@@ -111,20 +154,16 @@ class MenuBarWidget : public QWidget {
 
  private:
   int scale_ = 0;
+  std::vector<std::pair<QPointer<QToolButton>, QPointer<QMenu>>> softKeys_;
 };
 
-// Where a pop-up of size opens above the button: inside the device screen (the
-// main window), its right edge at most the screen's.
-QPoint PopupPlace(const QToolButton* button, QSize size) {
-  QPoint at = button->mapToGlobal(QPoint(0, 0));
-  at.ry() -= size.height();
-  const QWidget* screen = button->window();
-  const int left = screen->mapToGlobal(QPoint(0, 0)).x();
-  at.setX(std::max(left, std::min(at.x(), left + screen->width() - size.width())));
-  return at;
-}
 
 }  // namespace
+
+bool PressSoftKey(QWidget* bar, int index) {
+  auto* softKeys = dynamic_cast<MenuBarWidget*>(bar);
+  return softKeys && index >= 0 && softKeys->PressSoftKey(static_cast<std::size_t>(index));
+}
 
 void ScaleSoftKeyBar(QWidget* bar, int scale) {
   auto* softKeys = dynamic_cast<MenuBarWidget*>(bar);
@@ -177,10 +216,9 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
                        [parent, id] { PostMessageW(parent, WM_COMMAND, id, 0); });
       menu->entries.push_back({id, action, nullptr});
     }
+    bar->AddSoftKey(button, popup);
     QObject::connect(button, &QToolButton::clicked, bar, [button, popup] {
-      popup->exec(PopupPlace(button, popup->sizeHint()));  // above the bar
-      // The pop-up covered the window: a paint, after the command it posted.
-      RequestMainWindowPaint();
+      MenuBarWidget::OpenPopup(button, popup, false);
     });
   }
   bar->Row()->addStretch(1);

@@ -133,6 +133,10 @@ QFont SystemFontAt(int scale);
 QFont DeviceFace(int pixels, int weight);
 // Gives the soft-key bar the size of a screen scale (26 pixels high at 1).
 void ScaleSoftKeyBar(QWidget* bar, int scale);
+// Opens the pop-up of the bar's soft key index (0 the first button with a
+// pop-up, 1 the second) and returns when it closes; false when there is no such
+// key or it is greyed.
+bool PressSoftKey(QWidget* bar, int index);
 // The pixels of a bitmap or icon object; a null image for anything else.
 QImage ImageOfGdiObject(HGDIOBJ object);
 // A new bitmap object holding image (converted to RGB32).
