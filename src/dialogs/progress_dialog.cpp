@@ -7,6 +7,7 @@
 
 #include "app/shell.h"
 #include "dialogs/dialog_shell.h"
+#include "dialogs/history_chart.h"
 #include "dialogs/relayout.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
@@ -193,6 +194,7 @@ void ShowProgress() {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   wc.lpszClassName = ProgressGridClass;
   RegisterClassW(&wc);  // again on every opening: the class has no windows meanwhile
+  RegisterHistoryChart();
   Mark = {};
   RunDialog(ProgressDialogId, ProgressDialogProc);
 }
@@ -202,6 +204,7 @@ INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
     case WM_INITDIALOG: {
       InitDialogShell(dialog, FullScreenDialogFlags);
       LoadExamMistakes();
+      LoadChartHistory();
       ShowFigures(dialog);
       return TRUE;
     }

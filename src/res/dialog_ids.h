@@ -58,3 +58,6 @@ constexpr int IDC_PROGRESS_LEARNED = 1031;   // "Выучено %d из 800"
 constexpr int IDC_PROGRESS_MISTAKES = 1032;  // the last exam's mistakes
 constexpr int IDC_START_OVER = 1033;
 constexpr int IDC_REPEAT_MISTAKES = 1034;
+// The chart of the last exams, a control of its own window class too.
+constexpr const char16_t* HistoryChartClass = u"MarvikHistoryChart";
+constexpr int IDC_PROGRESS_HISTORY = 1035;

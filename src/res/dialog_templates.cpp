@@ -22,6 +22,7 @@ constexpr ItemClass Static{DLGCLASS_STATIC, nullptr};
 constexpr ItemClass ComboBox{DLGCLASS_COMBOBOX, nullptr};
 constexpr ItemClass UpDown{0, u"msctls_updown32"};
 constexpr ItemClass ProgressGrid{0, ProgressGridClass};
+constexpr ItemClass HistoryChart{0, HistoryChartClass};
 
 struct ItemSpec {
   WORD id;
@@ -211,10 +212,11 @@ std::vector<BYTE> ProgressTemplate() {
       {
           {IDC_PROGRESS_GRID, ProgressGrid, nullptr, ChildVisible | WS_TABSTOP, 6, 2, 146, 133},
           {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 136, 146, 9},
-          // Three lines; twenty mistakes scroll.
+          // Three lines beside the chart of the last exams; twenty mistakes scroll.
           {IDC_PROGRESS_MISTAKES, Edit, nullptr,
-           ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 6, 145, 146,
+           ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 6, 145, 72,
            20},
+          {IDC_PROGRESS_HISTORY, HistoryChart, nullptr, ChildVisible, 80, 145, 72, 20},
           {IDC_START_OVER, Button, u"Начать заново", PushButton, 6, 166, 71, 12},
           {IDC_REPEAT_MISTAKES, Button, u"Повторить ошибки", PushButton, 81, 166, 71, 12},
       });

@@ -7,6 +7,7 @@
 #include "dialogs/comment_dialog.h"
 #include "platform/cp1251.h"
 #include "settings/settings.h"
+#include "study/exam_history.h"
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"
 #include "study/study_state.h"
@@ -113,6 +114,7 @@ void FinishStudy() {
   if (StudyState.Mode == Exam) {
     // Stored before the report, which waits for the user: the sheet is final.
     SaveExamMistakes();
+    AppendExamHistory(FinishedExamResult());
     if (RulesExam.running)
       ShowRulesExamReport();
     else

@@ -1,0 +1,44 @@
+// The finished exams, kept in history.dat beside result.dat: one fixed-size
+// record an exam, the newest last, at most the last 100.
+#pragma once
+
+#include <cstdint>
+
+struct ExamResult {
+  std::uint16_t year;  // the end of the exam, UTC
+  std::uint8_t month, day, hour, minute, second;
+  std::uint8_t todaysRules;  // 1: today's exam, 0: the handheld's
+  std::uint8_t right;        // right answers
+  std::uint8_t asked;        // questions asked: 20, or 20, 25 or 30 in today's exam
+  std::uint8_t passed;       // 1 or 0
+  bool operator==(const ExamResult&) const = default;
+};
+
+constexpr int ExamHistorySize = 100;
+// The file: records of ExamRecordSize bytes, nothing else. Year little-endian
+// (2 bytes), month, day, hour, minute, second, rules, right, asked, passed, then
+// one byte 0 that keeps the record a round 12 bytes.
+constexpr int ExamRecordSize = 12;
+constexpr const char* HistoryFileTail = "\\history.dat";
+
+struct ExamHistoryRecord {
+  int count;  // 0..100
+  ExamResult entries[ExamHistorySize];
+  bool damaged;  // the file was there but not a whole history: counted as empty
+};
+
+// Reads history.dat with bounded reads. A missing file is an empty history; a
+// damaged one (a size not a whole number of records, more than 100 of them, a
+// field out of its range, not a file) is empty and marked damaged.
+ExamHistoryRecord ReadExamHistory();
+// Appends one exam, dropping the oldest beyond 100, and replaces history.dat
+// whole; a damaged file is replaced by the new record alone. False when the
+// file could not be written.
+bool AppendExamHistory(const ExamResult& result);
+// The exam that has just finished, as its record: the sheet, the rules and the
+// wall clock now. The handheld's exam is passed with at most two errors.
+ExamResult FinishedExamResult();
+
+// The history as bytes and back, for the file and its tests.
+void WriteExamRecord(const ExamResult& result, std::uint8_t* bytes);
+bool ReadExamRecord(const std::uint8_t* bytes, ExamResult* result);

@@ -1,0 +1,210 @@
+// history.dat: a record for every finished exam of either rules, capped at
+// 100, and a damaged file taken for empty and replaced at the next exam.
+#include "study/exam_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bank/question_bank.h"
+#include "platform/headless/headless_device.h"
+#include "settings/settings.h"
+#include "study/answer_evaluation.h"
+#include "study/done_table.h"
+#include "study/exam_clock.h"
+#include "study/exam_draw.h"
+#include "study/exam_rules.h"
+#include "study/study_state.h"
+#include "support/content_fixture.h"
+#include "view/painter.h"
+
+namespace {
+
+std::string Bytes(const std::vector<ExamResult>& results) {
+  std::string bytes;
+  for (const ExamResult& r : results) {
+    std::uint8_t record[ExamRecordSize];
+    WriteExamRecord(r, record);
+    bytes.append(reinterpret_cast<const char*>(record), ExamRecordSize);
+  }
+  return bytes;
+}
+
+ExamResult Result(int n) {
+  return ExamResult{static_cast<std::uint16_t>(2020 + n % 7),
+                    static_cast<std::uint8_t>(n % 12 + 1),
+                    static_cast<std::uint8_t>(n % 28 + 1),
+                    static_cast<std::uint8_t>(n % 24),
+                    static_cast<std::uint8_t>(n % 60),
+                    static_cast<std::uint8_t>((n * 7) % 60),
+                    static_cast<std::uint8_t>(n % 2),
+                    static_cast<std::uint8_t>(n % 21),
+                    20,
+                    static_cast<std::uint8_t>(n % 3 == 0)};
+}
+
+class ExamHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHeadlessDevice();
+    content.WriteEveryQuestion([](int, int) {
+      return std::vector<std::string>{"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
+                                      "Answer 5"};
+    });
+    StudyState.DataReady = 1;
+    Settings.time_max = 20;
+    AnswerBoxes[0] = {10, 10, 230, 90};
+    for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = {10, 100 + 40 * (k - 1), 230, 130 + 40 * (k - 1)};
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 12;
+    now.wDay = 19;
+    now.wHour = 1;
+    now.wMinute = 2;
+    now.wSecond = 3;
+    SetWallClock(now);
+  }
+  void TearDown() override { ResetStudy(); }
+
+  static void Tap(int box) { HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1))); }
+  // Answers the entries in turn, right but for the count given wrong first.
+  static void AnswerAll(int wrongFirst) {
+    for (int n = 0; StudyState.Mode == Exam && n < LongestExamLength; ++n) {
+      const ExamEntry& e = ExamSheet[StudyState.ExamIndex];
+      Tap(n < wrongFirst ? (e.right == 1 ? 2 : 1) : e.right);
+    }
+  }
+
+  ContentFolder content;
+};
+
+TEST_F(ExamHistoryTest, EveryFinishedExamOfEitherRulesAppendsItsRecord) {
+  // The handheld's exam with two errors (passed), then one with three (not).
+  for (int wrong : {2, 3}) {
+    for (int i = 0; i < 2 * ExamLength; ++i) Device().randomQueue.push_back(static_cast<DWORD>(i));
+    StartExam();
+    ASSERT_EQ(StudyState.Mode, Exam);
+    AnswerAll(wrong);
+    ASSERT_EQ(StudyState.Mode, Idle);
+  }
+  // Today's exam with one error: an extra block, 24 of 25, passed; then one
+  // ended by "Завершить" at once.
+  Settings.nExamRules = 1;
+  Device().randomQueue = {7, 9};
+  StartExam();
+  AnswerAll(1);
+  ASSERT_EQ(StudyState.Mode, Idle);
+  Device().randomQueue = {3};
+  StartExam();
+  FinishStudy();
+
+  const std::string bytes = content.Read("history.dat");
+  ASSERT_EQ(bytes.size(), 4u * ExamRecordSize);
+  const ExamResult expected[] = {
+      {2026, 12, 19, 1, 2, 3, 0, 18, 20, 1},
+      {2026, 12, 19, 1, 2, 3, 0, 17, 20, 0},
+      {2026, 12, 19, 1, 2, 3, 1, 24, 25, 1},
+      {2026, 12, 19, 1, 2, 3, 1, 0, 20, 0},
+  };
+  const ExamHistoryRecord read = ReadExamHistory();
+  EXPECT_FALSE(read.damaged);
+  ASSERT_EQ(read.count, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ExamResult r = read.entries[i];
+    // The clock ran on by the answers' pauses: the date and hour stay.
+    EXPECT_EQ(r.year, 2026);
+    EXPECT_EQ(r.day, 19);
+    EXPECT_EQ(r.hour, 1);
+    r.minute = 2;
+    r.second = 3;
+    EXPECT_EQ(r, expected[i]);
+  }
+  // Year little-endian, then the fields, then the closing 0.
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 2026 & 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 2026 >> 8);
+  EXPECT_EQ(bytes.substr(7, 5), std::string("\x00\x12\x14\x01\x00", 5));
+}
+
+TEST_F(ExamHistoryTest, TheOldestIsDroppedBeyondAHundred) {
+  std::vector<ExamResult> stored;
+  for (int n = 0; n < ExamHistorySize; ++n) stored.push_back(Result(n));
+  content.Write("history.dat", Bytes(stored));
+  const ExamResult added{2030, 1, 2, 3, 4, 5, 1, 30, 30, 1};
+  ASSERT_TRUE(AppendExamHistory(added));
+  std::vector<ExamResult> expected(stored.begin() + 1, stored.end());
+  expected.push_back(added);
+  EXPECT_EQ(content.Read("history.dat"), Bytes(expected));
+  ASSERT_TRUE(AppendExamHistory(Result(7)));
+  EXPECT_EQ(content.Read("history.dat").size(), std::size_t{ExamHistorySize * ExamRecordSize});
+  EXPECT_EQ(content.Read("history.dat").substr(0, ExamRecordSize), Bytes({Result(2)}));
+}
+
+TEST_F(ExamHistoryTest, NoFileIsAnEmptyHistoryThatIsNotDamaged) {
+  const ExamHistoryRecord read = ReadExamHistory();
+  EXPECT_EQ(read.count, 0);
+  EXPECT_FALSE(read.damaged);
+  ASSERT_TRUE(AppendExamHistory(Result(4)));
+  EXPECT_EQ(content.Read("history.dat"), Bytes({Result(4)}));
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<std::string(std::string)> damage;  // of two whole records
+};
+
+class ExamHistoryDamageTest : public ExamHistoryTest,
+                              public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ExamHistoryDamageTest, CountsAsEmptyAndIsReplacedAtTheNextExam) {
+  content.Write("history.dat", GetParam().damage(Bytes({Result(1), Result(2)})));
+  const ExamHistoryRecord read = ReadExamHistory();
+  EXPECT_EQ(read.count, 0);
+  EXPECT_TRUE(read.damaged);
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  ASSERT_TRUE(AppendExamHistory(Result(5)));
+  EXPECT_EQ(content.Read("history.dat"), Bytes({Result(5)}));
+  EXPECT_FALSE(ReadExamHistory().damaged);
+}
+
+std::string WithByte(std::string bytes, std::size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExamHistoryDamageTest,
+    ::testing::Values(
+        DamageCase{"OneByteShort", [](std::string b) { return b.substr(0, b.size() - 1); }},
+        DamageCase{"OneByteMore", [](std::string b) { return b + '\0'; }},
+        DamageCase{"MonthThirteen", [](std::string b) { return WithByte(b, 12 + 2, 13); }},
+        DamageCase{"HourTwentyFour", [](std::string b) { return WithByte(b, 4, 24); }},
+        DamageCase{"RulesTwo", [](std::string b) { return WithByte(b, 7, 2); }},
+        DamageCase{"MoreRightThanAsked", [](std::string b) { return WithByte(b, 8, 21); }},
+        DamageCase{"AskedNineteen", [](std::string b) { return WithByte(b, 12 + 9, 19); }},
+        DamageCase{"PassedTwo", [](std::string b) { return WithByte(b, 10, 2); }},
+        DamageCase{"ClosingByteSet", [](std::string b) { return WithByte(b, 23, 1); }},
+        DamageCase{"AHundredAndOneRecords",
+                   [](std::string b) {
+                     std::string many;
+                     for (int i = 0; i <= ExamHistorySize; ++i) many += b.substr(0, ExamRecordSize);
+                     return many;
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExamHistoryTest, WhatIsNotAFileIsDamagedAndNeverRead) {
+  for (const NotAFileCase& c : NotAFileCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(content.Join("history.dat"));
+    content.PlaceNotAFile("history.dat", c.kind);
+    const ExamHistoryRecord read = ReadExamHistory();
+    EXPECT_EQ(read.count, 0);
+    EXPECT_TRUE(read.damaged);
+  }
+  std::filesystem::remove_all(content.Join("history.dat"));
+}
+
+}  // namespace
