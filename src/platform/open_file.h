@@ -10,3 +10,10 @@
 // status, when given, receives what stands at path (st_mode 0 when the open
 // itself failed, errno then telling why).
 int OpenRegularFile(const char* path, struct stat* status = nullptr);
+
+// The same, for a file of the user's own that the program keeps (the progress
+// files, the option file): a symbolic link is followed only when the user or
+// root made it, and nothing is read from a folder that another user owns and
+// others may write, nor below one. Either counts as a file that cannot be
+// opened (errno EACCES, st_mode 0), as for the save, which refuses them too.
+int OpenOwnRegularFile(const char* path, struct stat* status = nullptr);

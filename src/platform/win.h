@@ -454,10 +454,16 @@ std::FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 // Writes the whole file through a temporary file in the same folder that is
 // flushed to disk and renamed over the target: the old file stays whole unless
 // the new one is complete. A file that holds these bytes already is left alone;
-// a file the user may not write is not replaced (false); a link is written
-// through to its target. In a folder the user may not write, a file the user
-// may is written over in place. False when anything failed.
+// a file without write permission is not replaced (false), not even for root;
+// a link is written through to its target when the user or root made it. In
+// a folder the user may not write, a file the user may is written over in
+// place. Nothing is written in a folder that another user owns and others may
+// write, nor below one. False when anything failed.
 bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
+// Opens one of the user's own files for reading, as "rb": by the rules of
+// ReplaceFileContents, a link only when the user or root made it, nothing from
+// a folder others may change. Null otherwise, as for a missing file.
+std::FILE* OpenOwnFile(const WCHAR* path);
 // Removes an empty folder; false for anything else (a file, a folder with files).
 BOOL RemoveDirectoryW(const WCHAR* path);
 

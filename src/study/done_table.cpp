@@ -29,10 +29,13 @@ bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size) {
   return ReplaceFileContents(path, bytes, size);
 }
 
-void LoadDoneTable() {
+std::FILE* OpenProgressFile(const char* tail) {
   WCHAR path[MAX_PATH];
-  if (!ProgressFilePath(path, ResultFileTail)) return;
-  std::FILE* file = _wfopen(path, u"rb");
+  return ProgressFilePath(path, tail) ? OpenOwnFile(path) : nullptr;
+}
+
+void LoadDoneTable() {
+  std::FILE* file = OpenProgressFile(ResultFileTail);
   if (!file) return;
   // Past the end of a short file the read gives EOF, which is not 0: done.
   for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = std::fgetc(file) == 0 ? 0 : 1;

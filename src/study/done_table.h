@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "bank/question_bank.h"
 #include "platform/win.h"
@@ -30,9 +31,13 @@ void OpenAllQuestions();
 constexpr const char* ResultFileTail = "\\result.dat";
 
 // The progress files (result.dat and the exam's mistakes) share one folder and
-// one way of saving. path := that folder + tail in MAX_PATH units; false when
-// it does not fit.
+// one way of reading and saving. path := that folder + tail in MAX_PATH units;
+// false when it does not fit.
 bool ProgressFilePath(WCHAR* path, const char* tail);
+// The progress file open for reading ("rb"), or null as for a missing file:
+// also when it is a link another user made, or lies in a folder others may
+// change (OpenOwnFile), so no file of someone else's choosing reads as progress.
+std::FILE* OpenProgressFile(const char* tail);
 // Replaces the progress file whole (the old one stays unless the new one is
 // complete); false when it could not be written.
 bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size);

@@ -39,9 +39,7 @@ void WriteExamMistakes() {
 
 void LoadExamMistakes() {
   ExamMistakes = {};
-  WCHAR path[MAX_PATH];
-  if (!ProgressFilePath(path, MistakesFileTail)) return;
-  std::FILE* file = _wfopen(path, u"rb");
+  std::FILE* file = OpenProgressFile(MistakesFileTail);
   if (!file) return;
   // One byte more than the largest file tells a longer one.
   std::uint8_t bytes[LargestFile + 1];

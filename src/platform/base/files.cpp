@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -94,10 +95,12 @@ int TextClose(void* cookie) {
 
 }  // namespace
 
-int OpenRegularFile(const char* path, struct stat* status) {
+namespace {
+
+int OpenRegular(const char* path, int flags, struct stat* status) {
   if (status) *status = {};
   // Non-blocking, so a FIFO without a writer opens at once and can be turned away.
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags);
   if (fd < 0) return -1;
   struct stat found {};
   if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode)) {
@@ -107,11 +110,15 @@ int OpenRegularFile(const char* path, struct stat* status) {
     errno = error;
     return -1;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const int flagsNow = ::fcntl(fd, F_GETFL);
+  if (flagsNow >= 0) ::fcntl(fd, F_SETFL, flagsNow & ~O_NONBLOCK);
   if (status) *status = found;
   return fd;
 }
+
+}  // namespace
+
+int OpenRegularFile(const char* path, struct stat* status) { return OpenRegular(path, 0, status); }
 
 FileSeam& Files() {
   static FileSeam seam;
@@ -159,44 +166,85 @@ std::string NameOf(const std::string& path) {
 
 int LastError() { return errno != 0 ? errno : EIO; }
 
+// Why a file is not read or written: the system's error, and for a refusal of
+// the program's own what it refused.
+struct Refusal {
+  int error = 0;
+  const char* what = nullptr;
+};
+
+std::string ReasonOf(const Refusal& r) {
+  std::string reason = std::strerror(r.error);
+  if (r.what) reason = reason + " (" + r.what + ")";
+  return reason;
+}
+
 bool SaveFailed(const std::string& path, const char* reason) {
   FailedSaves().push_back(path + ": " + reason);
   return false;
 }
 
-bool SaveFailed(const std::string& path, int error) {
-  return SaveFailed(path, std::strerror(error));
+bool SaveFailed(const std::string& path, const Refusal& refusal) {
+  return SaveFailed(path, ReasonOf(refusal).c_str());
 }
 
-// The file a save of path writes: path itself, or where its symbolic links
-// lead. A link is followed only when the user, the owner of its folder or root
-// made it (the kernel's rule for shared folders): whoever else may write the
-// folder could point the save at any file of the user's.
-int SaveTarget(const std::string& path, std::string* target) {
+bool SaveFailed(const std::string& path, int error) { return SaveFailed(path, Refusal{error}); }
+
+// Whether someone other than the user could put, move or replace files in the
+// folder: it is another user's and others may write it. A shared folder of
+// root's with the sticky bit (such as /tmp) is not: there nobody may move or
+// replace a file that is not theirs.
+bool OpenToOthers(const struct stat& folder) {
+  if (folder.st_uid == ::geteuid() || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return !(folder.st_uid == 0 && (folder.st_mode & S_ISVTX));
+}
+
+// The user's files are kept only in a folder that nobody else may change, nor
+// any folder above it (whoever may write one could put a folder of their own in
+// place of the one below).
+Refusal CheckFolder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (!real) return {LastError()};
+  std::string at = real;
+  std::free(real);
+  for (;;) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0) return {LastError()};
+    if (OpenToOthers(st)) return {EACCES, "a folder of another user's that others may write"};
+    if (at == "/") return {};
+    at = FolderOf(at);
+  }
+}
+
+// The file a save of path writes, or a read of it reads: path itself, or where
+// its symbolic links lead. A link is followed only when the user or root made
+// it: whoever else may write a folder of the user's, or owns the folder the
+// user's progress is kept in, could otherwise point the user's save (and read)
+// at any file of the user's.
+Refusal TrustedTarget(const std::string& path, std::string* target) {
   std::string at = path;
   for (int links = 0; links <= 40; ++links) {
+    if (Refusal r = CheckFolder(FolderOf(at)); r.error) return r;
     struct stat link {};
     if (::lstat(at.c_str(), &link) != 0) {
-      if (errno != ENOENT) return LastError();
+      if (errno != ENOENT) return {LastError()};
       *target = at;  // a file still to be made, here or where a link points
-      return 0;
+      return {};
     }
     if (!S_ISLNK(link.st_mode)) {
       *target = at;
-      return 0;
+      return {};
     }
-    struct stat folder {};
-    if (::stat(FolderOf(at).c_str(), &folder) != 0) return LastError();
-    if (link.st_uid != ::geteuid() && link.st_uid != folder.st_uid && link.st_uid != 0)
-      return EACCES;
+    if (link.st_uid != ::geteuid() && link.st_uid != 0)
+      return {EACCES, "a link another user made"};
     char next[4096];
     const ssize_t n = ::readlink(at.c_str(), next, sizeof next - 1);
-    if (n < 0) return LastError();
-    if (n == 0) return ENOENT;
+    if (n < 0) return {LastError()};
+    if (n == 0) return {ENOENT};
     const std::string to(next, static_cast<std::size_t>(n));
     at = to[0] == '/' ? to : FolderOf(at) + "/" + to;
   }
-  return ELOOP;
+  return {ELOOP};
 }
 
 // Whether the regular file at path holds exactly these bytes.
@@ -255,9 +303,12 @@ std::string UniqueSuffix() {
 }
 
 // The save in a folder the user may not write, of a file the user may: the
-// file itself is written over (a kill meanwhile leaves it half new).
-bool WriteInPlace(const std::string& path, const std::string& target, const void* data,
-                  std::size_t size) {
+// file itself is written over (a kill meanwhile leaves it half new). Never a
+// file with other names: one of them may be a file of the user's that someone
+// who may write this folder linked here.
+bool WriteInPlace(const std::string& path, const std::string& target, const struct stat& old,
+                  const void* data, std::size_t size) {
+  if (old.st_nlink > 1) return SaveFailed(path, Refusal{EACCES, "a file with other names"});
   const int fd = Files().open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return SaveFailed(path, LastError());
   int error = WriteAll(fd, data, size);
@@ -271,17 +322,20 @@ bool WriteInPlace(const std::string& path, const std::string& target, const void
 // The save itself; ReplaceFileBytes keeps the account of failures.
 bool SaveFile(const std::string& path, const void* data, std::size_t size) {
   std::string target;
-  int error = SaveTarget(path, &target);
-  if (error) return SaveFailed(path, error);
+  if (Refusal r = TrustedTarget(path, &target); r.error) return SaveFailed(path, r);
 
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  const bool exists = ::lstat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return SaveFailed(path, LastError());
   if (exists) {
     if (S_ISDIR(old.st_mode)) return SaveFailed(path, EISDIR);
     if (!S_ISREG(old.st_mode)) return SaveFailed(path, "not a regular file");
     if (HoldsBytes(target, old.st_size, data, size)) return true;  // nothing to write
-    // A file the user protected stays as it is.
+    // A file the user protected stays as it is, judged by its write bits: the
+    // kernel lets root write any file, but a file without them is protected for
+    // root as well.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      return SaveFailed(path, Refusal{EACCES, "the file has no write permission"});
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
       return SaveFailed(path, LastError());
   }
@@ -299,11 +353,12 @@ bool SaveFile(const std::string& path, const void* data, std::size_t size) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    error = LastError();
-    if (exists && (error == EACCES || error == EPERM)) return WriteInPlace(path, target, data, size);
+    const int error = LastError();
+    if (exists && (error == EACCES || error == EPERM))
+      return WriteInPlace(path, target, old, data, size);
     return SaveFailed(path, error);
   }
-  error = 0;
+  int error = 0;
   // As the old file was, whatever the umask took.
   if (exists && ::fchmod(fd, mode) != 0) error = LastError();
   if (!error) error = WriteAll(fd, data, size);
@@ -316,6 +371,27 @@ bool SaveFile(const std::string& path, const void* data, std::size_t size) {
 }
 
 }  // namespace
+
+int OpenOwnRegularFile(const char* path, struct stat* status) {
+  std::string target;
+  if (Refusal r = TrustedTarget(path, &target); r.error) {
+    if (status) *status = {};
+    errno = r.error;
+    return -1;
+  }
+  // Not through a link that came after the look.
+  return OpenRegular(target.c_str(), O_NOFOLLOW, status);
+}
+
+std::FILE* OpenOwnFile(const WCHAR* path) {
+  const std::string p = Utf8Path(path);
+  if (p.empty()) return nullptr;
+  const int fd = OpenOwnRegularFile(p.c_str());
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
 
 std::vector<std::string>& FailedSaves() {
   // Never destroyed: the exit hooks save after static objects have gone.

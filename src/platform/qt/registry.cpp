@@ -201,7 +201,8 @@ bool Settled(const FileStamp& s) {
 // used (no regular file, or larger than any option file should be): then it is
 // moved aside so that it is never silently replaced, and the store reads as
 // empty. Null when such a file could not be moved and is still in its place:
-// nothing is written over it either.
+// nothing is written over it either. A link another user made, or a folder
+// others may change, reads as no file (and the save refuses it).
 const IniFile* ReadIniFile(const QString& file) {
   static const auto* none = new IniFile;
   const QByteArray name = QFile::encodeName(file);
@@ -212,7 +213,7 @@ const IniFile* ReadIniFile(const QString& file) {
     return &kept->second.ini;
   if (kept != KeptInis().end()) KeptInis().erase(kept);
 
-  const int fd = OpenRegularFile(name.constData(), &found);
+  const int fd = OpenOwnRegularFile(name.constData(), &found);
   const bool unusable = fd >= 0 ? found.st_size > LargestOptionFile : found.st_mode != 0;
   if (unusable) {
     if (fd >= 0) ::close(fd);
