@@ -464,6 +464,10 @@ bool ReplaceFileContents(const WCHAR* path, const void* data, std::size_t size);
 // ReplaceFileContents, a link only when the user or root made it, nothing from
 // a folder others may change. Null otherwise, as for a missing file.
 std::FILE* OpenOwnFile(const WCHAR* path);
+// Tells a failed save of path now, on standard error ("marvik: не удалось
+// сохранить <path>: <reason>"), and takes it out of the failures the session
+// end tells: for a file the program can do without.
+void ReportFailedSaveNow(const WCHAR* path);
 // Removes an empty folder; false for anything else (a file, a folder with files).
 BOOL RemoveDirectoryW(const WCHAR* path);
 

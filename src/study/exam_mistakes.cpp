@@ -20,8 +20,10 @@ bool ValidMistake(int ticket, int question) {
 }
 
 // Writes the list. A folder in the file's place (an empty one: nothing of the
-// user's is lost) is taken away so that the list can be stored; no box either way,
-// since the list only helps training.
+// user's is lost) is taken away so that the list can be stored. A list that
+// cannot be stored is told once, now, on standard error, with no box: the list
+// only helps training, so it does not count among the failed saves of the
+// session end.
 void WriteExamMistakes() {
   std::uint8_t bytes[LargestFile];
   for (int i = 0; i < ExamMistakes.count; ++i) {
@@ -31,8 +33,12 @@ void WriteExamMistakes() {
   const std::size_t size = static_cast<std::size_t>(ExamMistakes.count) * RecordSize;
   if (SaveProgressFile(MistakesFileTail, bytes, size)) return;
   WCHAR path[MAX_PATH];
-  if (ProgressFilePath(path, MistakesFileTail) && RemoveDirectoryW(path))
-    SaveProgressFile(MistakesFileTail, bytes, size);
+  if (!ProgressFilePath(path, MistakesFileTail)) {
+    ReportFailedSaveNow(u"(no path for the file)");
+    return;
+  }
+  if (RemoveDirectoryW(path) && SaveProgressFile(MistakesFileTail, bytes, size)) return;
+  ReportFailedSaveNow(path);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whom the progress files trust: links only of the user's or root's making, no
 // folder that others may change, no file without write bits replaced (root
-// included), no file with other names written in place.
+// included), no file with other names written in place; and a mistakes list
+// that cannot be stored told once, at the exam's end.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "platform/file_seam.h"
 #include "platform/headless/headless_device.h"
 #include "study/done_table.h"
+#include "study/exam_clock.h"
 #include "study/exam_mistakes.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
@@ -231,9 +233,12 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
                       ExamMistakes.entries[0].question == 7
                   ? 10
                   : 90;
+      ::testing::internal::CaptureStderr();
       RepeatExamMistakes();  // stores the emptied list
-      refused = !FailedSaves().empty();
-      if (refused && (FailedSaves().back() != refusal || !Device().messageBoxes.empty())) return 9;
+      const std::string told = ::testing::internal::GetCapturedStderr();
+      refused = !told.empty();
+      if (refused && told != "marvik: не удалось сохранить " + refusal + "\n") return 9;
+      if (!FailedSaves().empty() || !Device().messageBoxes.empty()) return 9;
     }
     return taken + (refused ? 1 : 0);
   });
@@ -344,5 +349,73 @@ TEST_F(ProgressFolderTest, AFileWithOtherNamesIsNotWrittenInPlace) {
   EXPECT_EQ(outcome, 1);
   EXPECT_EQ(ReadFile(precious), Precious);
 }
+
+// ---- A mistakes list that cannot be stored ------------------------------------------
+
+struct StaleCase {
+  const char* name;
+  ContentFolder::NotAFile kind;
+  const char* reason;
+};
+
+class UnstorableMistakes : public ::testing::TestWithParam<StaleCase> {
+ protected:
+  void SetUp() override { ResetHeadlessDevice(); }
+  void TearDown() override { FailedSaves().clear(); }
+};
+
+// The failure is told on standard error once, when the exam ends, and is not
+// among the failures the session end tells (they make its status 1).
+TEST_P(UnstorableMistakes, AreToldOnceAtTheExamEndAndNotAtTheSessionEnd) {
+  const StaleCase& c = GetParam();
+  ContentFolder content;
+  content.PlaceNotAFile("mistakes.dat", c.kind);
+  // A folder with a file in it is the user's and stays.
+  if (c.kind == ContentFolder::NotAFile::Folder) content.Write("mistakes.dat/keep.txt", "kept");
+  content.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
+    return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C"};
+  });
+  FailedSaves().clear();
+  // An exam whose first answer was wrong, at its end.
+  StudyState.Mode = Exam;
+  StudyState.SheetBuilt = 1;
+  StudyState.ExamIndex = 1;
+  for (int i = 1; i <= ExamLength; ++i) {
+    ExamSheet[i] = ExamEntry{i, i, i == 1 ? 2 : 1, 1, 1};
+    DoneTable[DoneIndex(i, i)] = 1;
+  }
+
+  ::testing::internal::CaptureStderr();
+  FinishStudy();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(told, "marvik: не удалось сохранить " + content.Join("mistakes.dat") + ": " +
+                      c.reason + "\n");
+  EXPECT_TRUE(FailedSaves().empty());
+  EXPECT_TRUE(Device().messageBoxes.empty());
+  ASSERT_EQ(ExamMistakes.count, 1) << "the list is kept for this run all the same";
+  EXPECT_EQ(ExamMistakes.entries[0].ticket, 1);
+  // Repeating them tells the list that cannot be stored once more, as its own write.
+  ::testing::internal::CaptureStderr();
+  RepeatExamMistakes();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), told);
+  EXPECT_TRUE(FailedSaves().empty());
+  // The session end's save of the progress neither tells it again nor counts it.
+  ::testing::internal::CaptureStderr();
+  SaveDoneTable();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(FailedSaves().empty());
+  if (c.kind == ContentFolder::NotAFile::Folder) {
+    EXPECT_EQ(content.Read("mistakes.dat/keep.txt"), "kept");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InItsPlace, UnstorableMistakes,
+    ::testing::Values(StaleCase{"FolderWithAFile", ContentFolder::NotAFile::Folder, "Is a directory"},
+                      StaleCase{"Fifo", ContentFolder::NotAFile::Fifo, "not a regular file"},
+                      StaleCase{"Device", ContentFolder::NotAFile::DeviceLink,
+                                "not a regular file"}),
+    CaseName());
 
 }  // namespace

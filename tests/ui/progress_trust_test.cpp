@@ -1,6 +1,7 @@
-// Whom the option file trusts: links of the user's or root's making only, no
+// Whom the option file trusts (links of the user's or root's making only, no
 // folder others may change, no file without write bits replaced, root
-// included.
+// included), and a session end after an exam whose mistakes could not be
+// stored: a good shutdown all the same.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,5 +130,76 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"FileWithoutWriteBits", OptionLayout::FileWithoutWriteBits, true,
                                  "the file has no write permission"}),
     CaseName());
+
+// ---- A session end after an exam whose mistakes could not be stored ---------------------
+
+std::u16string W(const std::string& utf8) {
+  const QString s = QString::fromStdString(utf8);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<std::size_t>(s.size()));
+}
+
+void TapAnswer(int slot) {
+  const RECT& r = AnswerBoxes[slot];
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0,
+               MAKELPARAM(static_cast<WORD>((r.left + r.right) / 2),
+                          static_cast<WORD>((r.top + r.bottom) / 2)));
+}
+
+// In a child: the program on the folder given, an exam with one wrong answer
+// finished, then the session ends it. Its status is the program's.
+int ExamThenSessionEndHelper(int argc, char** argv) {
+  if (argc < 1) return 90;
+  static const std::function<int(const MessageBoxRecord&)> okToAll;
+  RecordPausesAndAnswerBoxes(&okToAll);
+  Device().modulePath = W(std::string(argv[0]) + "/marvik");
+  Device().onDialogShown = [](HWND dialog) { EndDialog(dialog, IDOK); };  // the report
+  QTimer::singleShot(10000, [] { std::_Exit(42); });
+  QTimer::singleShot(0, [] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    if (StudyState.Mode != Exam) std::_Exit(43);
+    TapAnswer(ExamSheet[1].right % 5 + 1);
+    SendMessageW(MainWindow, WM_COMMAND, CmdFinish, 0);
+    if (StudyState.Mode != Idle) std::_Exit(44);
+    std::raise(SIGTERM);
+  });
+  return WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+}
+UiHelper examThenSessionEnd("exam-then-session-end", ExamThenSessionEndHelper);
+
+TEST(ExamMistakesAtTheSessionEnd, AFailedListDoesNotMakeTheStatusOne) {
+  ContentFolder folder;
+  folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
+    return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};
+  });
+  std::string comments;
+  for (int i = 0; i < 800; ++i) comments += "Comment\n";
+  folder.Write("Texts/comments.txt", comments);
+  folder.PlaceNotAFile("mistakes.dat", ContentFolder::NotAFile::Fifo);
+
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LC_ALL", "C");  // the reasons as the test expects them
+  child.setProcessEnvironment(env);
+  child.start(QString::fromStdString(UiTestBinary()),
+              {"--ui-helper", "exam-then-session-end", QString::fromStdString(folder.path())});
+  ASSERT_TRUE(child.waitForFinished(20000));
+  const std::string errors = child.readAllStandardError().toStdString();
+
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << errors;
+  // Told once, when the exam ended; not again at the session end.
+  std::vector<std::string> told;
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("marvik: ", 0) == 0) told.push_back(line);
+  EXPECT_EQ(told, std::vector<std::string>{"marvik: не удалось сохранить " +
+                                           folder.Join("mistakes.dat") +
+                                           ": not a regular file"});
+  EXPECT_EQ(folder.Read("result.dat").size(), 800u) << "the progress was saved";
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.Join("mistakes.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 }  // namespace

@@ -393,6 +393,20 @@ std::FILE* OpenOwnFile(const WCHAR* path) {
   return f;
 }
 
+void ReportFailedSaveNow(const WCHAR* path) {
+  const std::string p = Utf8Path(path);
+  std::vector<std::string>& failures = FailedSaves();
+  const std::string prefix = p + ": ";
+  const auto ofPath = [&](const std::string& failure) {
+    return !p.empty() && failure.compare(0, prefix.size(), prefix) == 0;
+  };
+  const auto last = std::find_if(failures.rbegin(), failures.rend(), ofPath);
+  if (last == failures.rend()) return;
+  std::fprintf(stderr, "marvik: не удалось сохранить %s\n", last->c_str());
+  std::fflush(stderr);
+  std::erase_if(failures, ofPath);
+}
+
 std::vector<std::string>& FailedSaves() {
   // Never destroyed: the exit hooks save after static objects have gone.
   static auto* failures = new std::vector<std::string>;
