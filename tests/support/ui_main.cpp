@@ -1,7 +1,8 @@
 // The main of the UI tests: the real Qt platform, offscreen unless a display is
 // asked for, with a temporary folder of its own for the registry file
 // (XDG_CONFIG_HOME), data folders (XDG_DATA_HOME, XDG_DATA_DIRS), temporary
-// files (TMPDIR) and single-instance sockets (XDG_RUNTIME_DIR), so no test
+// files (TMPDIR) and single-instance sockets (XDG_RUNTIME_DIR, and
+// XDG_STATE_HOME and XDG_CACHE_HOME where they fall back to), so no test
 // touches the user's settings, progress or a running copy of the program.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,6 +50,9 @@ struct TestEnvironment {
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     setenv("XDG_DATA_DIRS", (folder + "/system-data").c_str(), 1);
     setenv("TMPDIR", folder.c_str(), 1);
+    // Where a copy meets others when the runtime folder cannot be used.
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     // Always its own: test processes run side by side, each with its own copies.
     const std::string runtime = folder + "/runtime";
     std::filesystem::create_directories(runtime);

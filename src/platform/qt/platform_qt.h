@@ -69,16 +69,21 @@ void InstallSessionEndHandlers();
 void StartPendingSessionEnd();
 
 // ---- Single instance ---------------------------------------------------------------
-// The user's own folder where copies meet: $XDG_RUNTIME_DIR when it is private,
-// else a 0700 folder of the user's in the temporary folder; empty when neither.
-QString RendezvousFolder();
+// The user's own folder where copies of the class meet: $XDG_RUNTIME_DIR when
+// it is private and the socket name fits in it, else a private 0700 folder of
+// the user's under the home ($XDG_STATE_HOME/marvik, then
+// $XDG_CACHE_HOME/marvik, made when missing); empty when none will do (the
+// copy then runs without the election, and says so).
+QString RendezvousFolder(const std::u16string& className = u"Marvik");
 // Where a copy of the class listens, in folder (by default the rendezvous folder):
 // named after the class, not the title, which changes during a study.
 QString SingleInstanceName(const std::u16string& className, const QString& folder);
 QString SingleInstanceName(const std::u16string& className);
 // The election, before a main window of the class is made: true when this
-// process runs it (it holds the lock and listens); false when a copy of this
-// user's holds it, which has then been asked to come to the front.
+// process runs it (it holds the lock and listens, or has nowhere to meet);
+// false when a copy of this user's holds it, which has then been asked to come
+// to the front, or has not answered within RunningCopyWait() (said on standard
+// error).
 bool ClaimSingleInstance(const std::u16string& className);
 void ReleaseSingleInstance(const std::u16string& className);
 // The handle FindWindowW gives for a copy running in another process.
@@ -88,6 +93,10 @@ bool IsRunningCopyWindow(HWND window);
 // answers; false unless a peer of this user answers.
 bool AskRunningCopyToFront(const QString& name);
 bool RunningCopyAnswers(const QString& name);
+// How long a start waits in all for a running copy's answer, 1 s unless a
+// test sets it (0 or less: back to 1 s).
+void SetRunningCopyWait(int milliseconds);
+int RunningCopyWait();
 // How many front requests this process has received (tests observe it).
 int FrontRequestsReceived();
 // Raises a main window and its open modal windows.

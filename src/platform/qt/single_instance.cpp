@@ -1,12 +1,19 @@
-// One running copy per user. The rendezvous is a folder of the user's alone
-// ($XDG_RUNTIME_DIR, or a private 0700 folder in the temporary folder). A lock
-// file there elects the copy that runs: it is taken before listening, so of two
-// copies started at once exactly one wins. The winner listens on a socket beside
-// the lock, named after the window class (not the title, which changes during a
+// One running copy per user. The rendezvous is a folder of the user's alone:
+// $XDG_RUNTIME_DIR, or when that is unusable (unset, not the user's private
+// folder, too long for a socket name) a private 0700 folder under the user's
+// home ($XDG_STATE_HOME/marvik, else $XDG_CACHE_HOME/marvik), never a shared
+// folder where another user could take the name first. A lock file there
+// elects the copy that runs: it is taken before listening, so of two copies
+// started at once exactly one wins. The winner listens on a socket beside the
+// lock, named after the window class (not the title, which changes during a
 // study). A copy counts as running only when the peer on that socket is this
 // user and answers; asking it to come to the front is one line over the socket.
+// A copy that holds the lock and does not answer within RunningCopyWait() keeps
+// a new start from running (two copies would overwrite each other's progress),
+// and the new start says so on standard error.
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +29,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -31,8 +39,11 @@
 
 namespace {
 
-constexpr int AnswerWaitMs = 2000;    // a running copy may be in a paint's pause
-constexpr int ElectionWaitMs = 5000;  // the winner of a simultaneous start is still starting
+// The whole wait of a start for a running copy's answer, whether the copy runs
+// or is the winner of a simultaneous start still starting: longer than any
+// pause in which the program does not answer (the 800 ms of a picture that
+// cannot be shown).
+constexpr int DefaultRunningCopyWaitMs = 1000;
 constexpr int MaxRequestLine = 64;    // a longer line is no request of ours
 constexpr std::size_t MaxPeers = 16;  // beyond that the oldest connection goes
 constexpr int AcceptsPerWake = 16;    // the event loop keeps running under a flood
@@ -42,7 +53,9 @@ const QByteArray Answer = "ok\n";
 
 WindowObject RunningCopy;  // stands for the main window of the other process
 QString runningCopyName;   // where FindWindowW found it
+QString silentCopyName;    // where the last question found a copy that did not answer
 int frontRequests = 0;
+int runningCopyWaitMs = DefaultRunningCopyWaitMs;
 
 // A folder that is this user's alone: not a link, owned by the user, closed to
 // everyone else.
@@ -95,30 +108,41 @@ bool SendAll(int fd, const QByteArray& data, const QElapsedTimer& clock, int wai
   return true;
 }
 
+// What the copy listening on a name made of a request.
+enum class Reply {
+  Answered,
+  NoCopy,  // nobody of this user's listens there
+  Silent,  // a copy is there (connected, or its backlog full) but gave no answer in time
+};
+
 // The request, and its answer within waitMs, from the copy listening on name.
-bool Ask(const QString& name, const QByteArray& request, int waitMs) {
+Reply Ask(const QString& name, const QByteArray& request, int waitMs) {
   sockaddr_un address{};
-  if (!AddressOf(name, address)) return false;
+  if (!AddressOf(name, address)) return Reply::NoCopy;
   QElapsedTimer clock;
   clock.start();
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Reply::NoCopy;
   // A full backlog is a copy busy starting: try again until the time is up.
   bool connected = false;
+  bool busy = false;
   for (;;) {
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       connected = true;
       break;
     }
     if (errno == EINTR) continue;
-    if (errno != EAGAIN || MsLeft(clock, waitMs) == 0) break;
+    if (errno != EAGAIN) break;
+    busy = true;
+    if (MsLeft(clock, waitMs) == 0) break;
     ::poll(nullptr, 0, std::min(5, MsLeft(clock, waitMs)));
   }
-  bool answered = false;
-  if (connected && PeerIsThisUser(fd) && SendAll(fd, request, clock, waitMs)) {
+  Reply reply = busy ? Reply::Silent : Reply::NoCopy;
+  if (connected && PeerIsThisUser(fd)) {
+    bool gone = !SendAll(fd, request, clock, waitMs) && MsLeft(clock, waitMs) > 0;
     char line[16];
     std::size_t have = 0;
-    while (have < sizeof line && !std::memchr(line, '\n', have)) {
+    while (!gone && have < sizeof line && !std::memchr(line, '\n', have)) {
       pollfd p{fd, POLLIN, 0};
       const int ready = ::poll(&p, 1, MsLeft(clock, waitMs));
       if (ready < 0 && errno == EINTR) continue;
@@ -127,14 +151,25 @@ bool Ask(const QString& name, const QByteArray& request, int waitMs) {
       if (n > 0) {
         have += static_cast<std::size_t>(n);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        break;  // the peer has gone
+        gone = true;  // the peer has gone
       }
     }
     const void* end = std::memchr(line, '\n', have);
-    answered = end && QByteArray(line, static_cast<const char*>(end) - line + 1) == Answer;
+    if (end && QByteArray(line, static_cast<const char*>(end) - line + 1) == Answer)
+      reply = Reply::Answered;
+    else
+      reply = gone ? Reply::NoCopy : Reply::Silent;
   }
   ::close(fd);
-  return answered;
+  return reply;
+}
+
+// Asks, and keeps in mind a copy that did not answer, so that the election
+// that follows does not wait for it a second time.
+Reply AskAndNote(const QString& name, const QByteArray& request) {
+  const Reply reply = Ask(name, request, runningCopyWaitMs);
+  if (reply == Reply::Silent) silentCopyName = name;
+  return reply;
 }
 
 // A socket of the rendezvous in the event loop, closed with it.
@@ -254,9 +289,18 @@ std::map<QString, Rendezvous>& Held() {
 }
 
 // The lock of name, or -1 with errno (EWOULDBLOCK: another process holds it).
+// The lock file is the user's own: anything else at its name (left from a time
+// the folder was open to others) is removed and made anew.
 int TakeLock(const QString& name) {
   const QByteArray path = QFile::encodeName(name + QStringLiteral(".lock"));
-  const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0 && ::unlink(path.constData()) == 0)
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -265,6 +309,62 @@ int TakeLock(const QString& name) {
     return -1;
   }
   return fd;
+}
+
+void SayRunningUnguarded() {
+  std::fputs(
+      "marvik: no private folder to meet other copies in; this copy runs without looking for "
+      "another\n",
+      stderr);
+  std::fflush(stderr);
+}
+
+void SayRunningCopyIsSilent() {
+  std::fputs("marvik: a running copy does not answer\n", stderr);
+  std::fflush(stderr);
+}
+
+bool IsAbsolute(const QByteArray& path) { return !path.isEmpty() && path[0] == '/'; }
+
+// The user's home: $HOME, else the password database's.
+QByteArray HomeFolder() {
+  const QByteArray home = qgetenv("HOME");
+  if (IsAbsolute(home)) return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && IsAbsolute(user->pw_dir))
+    return user->pw_dir;
+  return {};
+}
+
+// The folder of the program's own under $variable, or under home + fallback
+// when the variable is unset or relative; empty without a home.
+QByteArray FolderUnderHome(const char* variable, const char* fallback) {
+  QByteArray base = qgetenv(variable);
+  if (!IsAbsolute(base)) {
+    const QByteArray home = HomeFolder();
+    if (home.isEmpty()) return {};
+    base = home + fallback;
+  }
+  while (base.size() > 1 && base.endsWith('/')) base.chop(1);
+  return (base == "/" ? QByteArray() : base) + "/marvik";
+}
+
+// Makes path (with its missing parents, each 0700) a private folder of the
+// user's; true when it is one afterwards. A folder of the user's that others
+// may enter is closed to them.
+bool MakePrivateFolder(const QByteArray& path) {
+  for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+    ::mkdir(path.left(slash).constData(), 0700);
+  ::mkdir(path.constData(), 0700);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return false;
+  if ((st.st_mode & 077) != 0) ::chmod(path.constData(), 0700);
+  return IsPrivateFolder(path);
+}
+
+bool NameFits(const std::u16string& className, const QString& folder) {
+  sockaddr_un address{};
+  return AddressOf(SingleInstanceName(className, folder), address);
 }
 
 // Only the holder of the lock touches the socket file, so a file found here was
@@ -287,16 +387,18 @@ Listener* Listen(const QString& name, const std::u16string& className) {
 
 }  // namespace
 
-QString RendezvousFolder() {
+QString RendezvousFolder(const std::u16string& className) {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
-  // No runtime folder of the user's: one of its own beside the temporary files.
-  const QByteArray own = QFile::encodeName(
-      QDir::tempPath() + QStringLiteral("/marvik-%1").arg(static_cast<qulonglong>(::getuid())));
-  ::mkdir(own.constData(), 0700);
-  // Someone else's folder (or link) under that name: no rendezvous at all, so
-  // nobody can keep the program from starting.
-  return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
+  if (IsPrivateFolder(runtime) && NameFits(className, QFile::decodeName(runtime)))
+    return QFile::decodeName(runtime);
+  // No usable runtime folder: a private one under the user's home, where no
+  // other user can take the name first.
+  for (const QByteArray& own : {FolderUnderHome("XDG_STATE_HOME", "/.local/state"),
+                                FolderUnderHome("XDG_CACHE_HOME", "/.cache")}) {
+    if (!own.isEmpty() && NameFits(className, QFile::decodeName(own)) && MakePrivateFolder(own))
+      return QFile::decodeName(own);
+  }
+  return {};
 }
 
 QString SingleInstanceName(const std::u16string& className, const QString& folder) {
@@ -308,22 +410,37 @@ QString SingleInstanceName(const std::u16string& className, const QString& folde
 }
 
 QString SingleInstanceName(const std::u16string& className) {
-  return SingleInstanceName(className, RendezvousFolder());
+  return SingleInstanceName(className, RendezvousFolder(className));
 }
 
 HWND RunningCopyWindow() { return &RunningCopy; }
 bool IsRunningCopyWindow(HWND window) { return window == &RunningCopy; }
 int FrontRequestsReceived() { return frontRequests; }
 
-bool RunningCopyAnswers(const QString& name) { return Ask(name, PingRequest, AnswerWaitMs); }
+void SetRunningCopyWait(int milliseconds) {
+  runningCopyWaitMs = milliseconds > 0 ? milliseconds : DefaultRunningCopyWaitMs;
+}
+int RunningCopyWait() { return runningCopyWaitMs; }
 
-bool AskRunningCopyToFront(const QString& name) { return Ask(name, FrontRequest, AnswerWaitMs); }
+bool RunningCopyAnswers(const QString& name) {
+  return AskAndNote(name, PingRequest) == Reply::Answered;
+}
+
+bool AskRunningCopyToFront(const QString& name) {
+  return AskAndNote(name, FrontRequest) == Reply::Answered;
+}
 
 bool ClaimSingleInstance(const std::u16string& className) {
   EnsureApplication();
   const QString name = SingleInstanceName(className);
-  if (name.isEmpty()) return true;  // nowhere to meet: this copy runs on its own
+  if (name.isEmpty()) {
+    SayRunningUnguarded();
+    return true;  // nowhere to meet: this copy runs on its own
+  }
   if (Held().count(name)) return true;
+  // A copy that was asked just now and gave no answer is not waited for again.
+  const bool askedInVain = silentCopyName == name;
+  silentCopyName.clear();
   QElapsedTimer clock;
   clock.start();
   for (;;) {
@@ -332,12 +449,19 @@ bool ClaimSingleInstance(const std::u16string& className) {
       Held()[name] = Rendezvous{fd, Listen(name, className)};
       return true;
     }
-    if (errno != EWOULDBLOCK) return true;  // the lock cannot be made: no election to lose
+    if (errno != EWOULDBLOCK) {  // the lock cannot be made: no election to lose
+      SayRunningUnguarded();
+      return true;
+    }
     // Another copy of this user's holds it; it listens as soon as it has won.
-    const int left = ElectionWaitMs - static_cast<int>(clock.elapsed());
-    if (left <= 0) return false;
-    if (Ask(name, FrontRequest, std::min(left, AnswerWaitMs))) return false;
-    QThread::msleep(5);
+    const int left = runningCopyWaitMs - static_cast<int>(clock.elapsed());
+    const Reply reply = askedInVain || left <= 0 ? Reply::Silent : Ask(name, FrontRequest, left);
+    if (reply == Reply::Answered) return false;
+    if (reply == Reply::Silent) {
+      SayRunningCopyIsSilent();
+      return false;
+    }
+    QThread::msleep(static_cast<unsigned long>(std::min(5, std::max(1, left))));
   }
 }
 
