@@ -141,9 +141,11 @@ void ExpectCheckerFindsNothing(const std::string& out) {
 class ImportTest : public ::testing::Test {
  protected:
   std::string Out() const { return base.Join("out"); }
-  Result ImportSet() {
+  Result ImportSet(const std::vector<std::string>& options = {}) {
     set.WriteTo(root);
-    return Import({root.path(), Out()});
+    std::vector<std::string> args = {root.path(), Out()};
+    args.insert(args.end(), options.begin(), options.end());
+    return Import(args);
   }
   ContentFolder base;
   ContentFolder root;
@@ -151,10 +153,12 @@ class ImportTest : public ::testing::Test {
 };
 
 TEST_F(ImportTest, EveryRightAnswerLandsOnTheKeysLine) {
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(Contains(r.out, "note:")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "800 questions, 0 pictures")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "800 questions, 0 questions exchanged")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "pictures: 0 found")) << r.out;
+  EXPECT_FALSE(fs::exists(Out() + "/Texts/key.txt")) << "the built-in key judges";
   EXPECT_EQ(Moved(ReadMap(Out()), false), 0) << "every question fits its own place";
   ExpectTrainerReadsTheSet(Out(), set);
   ExpectCheckerFindsNothing(Out());
@@ -164,7 +168,7 @@ TEST_F(ImportTest, QuestionWithTooFewAnswersIsExchangedWithinItsPosition) {
   ASSERT_EQ(KeyOf(1, 3), 3);
   set.At(1, 3).answers.resize(2);
   set.At(1, 3).right = 2;
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
   Map map = ReadMap(Out());
   EXPECT_EQ(Moved(map, false), 2) << "one exchange, no more";
@@ -193,7 +197,7 @@ TEST_F(ImportTest, PositionThatCannotPlaceItsQuestionsTradesWithAnotherPosition)
   set.At(33, 16).answers.resize(4);
   set.At(33, 16).right = 1;
   set.At(7, 9).answers.push_back("Ответ 5 на вопрос 7.9");
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
   Map map = ReadMap(Out());
   EXPECT_EQ(map[33][16].ticket, 7);
@@ -216,7 +220,7 @@ TEST_F(ImportTest, SetThatCannotMeetTheKeyIsRefused) {
       set.At(n, m).answers.resize(3);
       set.At(n, m).right = 1;
     }
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.err, "cannot be met without inventing answers")) << r.err;
   EXPECT_TRUE(Contains(r.err, "at least 4 answers")) << r.err;
@@ -229,7 +233,7 @@ TEST_F(ImportTest, TextsAreCp1251LinesWithLineBreaksAsSpaces) {
   q.answers = {"Да,\nможно", "Нет — café", "Иероглиф 中"};
   q.right = 1;
   q.tip = "Строка 1.\n\nСтрока 2.";
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(KeyOf(4, 2), 2);
   std::string expected = "\xA8\xE6 \xE8 \xAB\xB8\xEB\xEA\xE0\xBB \x97 \x93\xEA\xE0\xE2\xFB\xF7\xEA"
@@ -263,7 +267,7 @@ TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
   set.At(2, 7).tip = Words("Сначала идёт предложение.", 1200);
   set.At(2, 8).tip = Words("слово", 1000);
   set.At(2, 9).text = std::string(299, 'x');
-  Result r = ImportSet();
+  Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
 
   struct Field {
@@ -369,7 +373,7 @@ TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
       EXPECT_TRUE(Contains(r.out, note + c.report)) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "3 pictures (2 scaled to fit 240 x 92), 5 pictures missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 8 found, 3 converted (2 scaled to fit 240 x 92), 5 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -405,7 +409,7 @@ TEST_F(ImportTest, PictureThatIsNoRegularFileCountsAsMissing) {
       EXPECT_TRUE(Contains(r.out, note + c.report + ": the question has none")) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "1 pictures (0 scaled to fit 240 x 92), 2 pictures missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 3 found, 1 converted (0 scaled to fit 240 x 92), 2 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -470,8 +474,9 @@ void SetCorrect(QJsonArray& ticket, int question, std::vector<bool> marks) {
 // A huge file is outside input the tool must not hold: refused by its size,
 // never read whole (sparse, so the test costs nothing).
 constexpr std::uintmax_t HugeFile = 100u << 20;
-const std::string HugeFileReport =
-    "is 104857600 bytes, more than a ticket file or picture can be (64 MiB)";
+const std::string HugePictureReport = "is 104857600 bytes, more than a picture can be (16 MiB)";
+const std::string HugeTicketReport =
+    "is 104857600 bytes, more than a ticket or topic file can be (4 MiB)";
 
 TEST_F(ImportTest, HugePictureCountsAsMissing) {
   const std::string huge = root.Join("images/A_B/huge.png");
@@ -482,9 +487,9 @@ TEST_F(ImportTest, HugePictureCountsAsMissing) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(Out() + "/Pic/4-1.gif"));
   EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 1 (4-1): the picture "
-                              "\"./images/A_B/huge.png\" " + HugeFileReport +
+                              "\"./images/A_B/huge.png\" " + HugePictureReport +
                               ": the question has none")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "0 pictures (0 scaled to fit 240 x 92), 1 pictures missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 1 found, 0 converted (0 scaled to fit 240 x 92), 1 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -495,7 +500,7 @@ TEST_F(ImportTest, HugeTicketFileIsRefusedWithTheFileNamed) {
   fs::resize_file(path, HugeFile);
   Result r = Import({root.path(), Out()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(Contains(r.err, "marvik-import: " + path + ": " + HugeFileReport)) << r.err;
+  EXPECT_TRUE(Contains(r.err, "marvik-import: " + path + ": " + HugeTicketReport)) << r.err;
   EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
   EXPECT_FALSE(fs::exists(Out())) << "nothing written";
 }

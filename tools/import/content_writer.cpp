@@ -1,12 +1,12 @@
 #include "content_writer.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+
+#include <map>
+#include <utility>
 
 #include "picture_conversion.h"
 #include "text_fitting.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,14 +14,6 @@ std::string Place(int t, int q) { return std::to_string(t) + "-" + std::to_strin
 
 std::string Source(const SetQuestion& sq) {
   return "Билет " + std::to_string(sq.ticket) + ", вопрос " + std::to_string(sq.number);
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) error = path.string() + ": cannot be written";
-  return static_cast<bool>(out);
 }
 
 // The field as one line, with a note for what did not fit.
@@ -35,71 +27,120 @@ std::string Field(const std::string& utf8, std::size_t limit, bool sentences,
                            std::to_string(limit) + ")");
   }
   for (const std::string& lost : fitted.lost) report.notes.push_back(what + ": " + lost);
-  return fitted.bytes + "\n";
+  return fitted.bytes;
 }
 
-// The question file: the right answer on the key's line, the others in their
-// order around it.
-std::string QuestionFile(const SetQuestion& sq, int key, const std::string& label,
+// The question file: the answers in the set's order, or with the right one on
+// the built-in key's line and the others in their order around it.
+std::string QuestionFile(const SetQuestion& sq, int keyLine, const std::string& label,
                          ImportReport& report) {
   std::vector<int> order;
   for (int k = 1; k <= static_cast<int>(sq.answers.size()); ++k)
-    if (k != sq.Right()) order.push_back(k);
-  order.insert(order.begin() + (key - 1), sq.Right());
-  std::string bytes = Field(sq.text, TextLimit, false, label + ": the question", report);
+    if (keyLine == 0 || k != sq.Right()) order.push_back(k);
+  if (keyLine != 0) order.insert(order.begin() + (keyLine - 1), sq.Right());
+  std::string bytes = Field(sq.text, TextLimit, false, label + ": the question", report) + "\n";
   for (int k : order)
     bytes += Field(sq.answers[k - 1].text, TextLimit, false,
-                   label + ": answer " + std::to_string(k), report);
+                   label + ": answer " + std::to_string(k), report) + "\n";
   return bytes;
 }
 
+// What became of one picture file, for every question that names it.
+struct PictureDone {
+  bool written = false;
+  std::string gif, large;  // where it was written first, relative to OUT
+  bool scaled = false;
+  std::string problem;
+};
+
 }  // namespace
 
-bool WriteContentFolder(const std::string& out, const TicketSet& set, const Placement& placement,
-                        ImportReport& report, std::string& error) {
-  std::error_code ec;
-  fs::path texts = fs::path(out) / "Texts", pics = fs::path(out) / "Pic";
-  for (const fs::path& dir : {texts, pics})
-    if (!fs::create_directories(dir, ec) && !fs::is_directory(dir, ec)) {
-      error = dir.string() + ": cannot be made";
-      return false;
-    }
-  std::string comments, map;
-  for (int t = 1; t <= TicketCount; ++t)
+bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placement& placement,
+                        KeyChoice key, ImportReport& report, std::string& error) {
+  const bool ownKey = key == KeyChoice::OwnKey;
+  std::string comments, map, keyFile;
+  bool sameQuestions = true;  // as OUT held them: its progress is of this content
+  std::pair<int, int> placeOf[TicketCount + 1][QuestionsPerTicket + 1];
+  std::map<std::pair<dev_t, ino_t>, PictureDone> decoded;
+  for (int t = 1; t <= TicketCount; ++t) {
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
       const Origin& o = placement.from[t][q];
       const SetQuestion& sq = set.questions[o.ticket][o.number];
+      placeOf[o.ticket][o.number] = {t, q};
       std::string label = Source(sq) + " (" + Place(t, q) + ")";
       map += Place(t, q) + " <- " + Source(sq) + "\n";
-      if (!WriteFile(texts / (Place(t, q) + ".txt"), QuestionFile(sq, KeyOf(t, q), label, report),
-                     error))
-        return false;
-      comments += Field(sq.tip, CommentLimit, true, label + ": the explanation", report);
+      const std::string file = "Texts/" + Place(t, q) + ".txt";
+      const std::string bytes = QuestionFile(sq, ownKey ? 0 : KeyOf(t, q), label, report);
+      sameQuestions = sameQuestions && folder.HeldBefore(file, bytes);
+      if (!folder.Write(file, bytes, error)) return false;
+      keyFile += static_cast<char>('0' + sq.Right());
+      comments += Field(sq.tip, CommentLimit, true, label + ": the explanation", report) + "\n";
 
-      fs::path gif = pics / (Place(t, q) + ".gif");
+      if (sq.picture.empty() && sq.pictureProblem.empty()) continue;  // none named
+      ++report.picturesFound;
       std::string problem = sq.pictureProblem;
       if (!sq.picture.empty()) {
-        ConvertedPicture picture;
-        PictureOutcome outcome = ConvertPicture(sq.picture, gif.string(), picture, problem);
-        if (outcome == PictureOutcome::NotWritten) {
-          error = problem;
-          return false;
+        // One decoding per file, whichever names lead to it.
+        struct stat st {};
+        const bool known = ::stat(sq.picture.c_str(), &st) == 0;
+        PictureDone fresh;
+        PictureDone* done = &fresh;
+        bool first = true;
+        if (known) {
+          auto [it, inserted] = decoded.try_emplace({st.st_dev, st.st_ino});
+          done = &it->second;
+          first = inserted;
         }
-        if (outcome == PictureOutcome::Written) {
+        const std::string gif = "Pic/" + Place(t, q) + ".gif";
+        const std::string large = "Pic/" + Place(t, q) + ".x4.png";
+        if (first) {
+          ConvertedPicture picture;
+          ++report.decodedPictures;
+          if (ConvertPicture(sq.picture, picture, done->problem) == PictureOutcome::Written) {
+            if (!folder.Write(gif, picture.gif, error) || !folder.Write(large, picture.large, error))
+              return false;
+            *done = PictureDone{true, gif, large,
+                                picture.width != picture.sourceWidth ||
+                                    picture.height != picture.sourceHeight,
+                                ""};
+          }
+        } else if (done->written) {
+          if (!folder.Copy(done->gif, gif, error) || !folder.Copy(done->large, large, error))
+            return false;
+        }
+        if (done->written) {
           ++report.pictures;
-          report.scaledPictures +=
-              picture.width != picture.sourceWidth || picture.height != picture.sourceHeight;
+          report.scaledPictures += done->scaled;
           continue;
         }
+        problem = done->problem;
       }
-      // Without a picture now: nothing of an earlier import may stay.
-      fs::remove(gif, ec);
-      if (!problem.empty()) {
-        ++report.missingPictures;
-        report.notes.push_back(label + ": the picture \"" + sq.image + "\" " + problem +
-                               ": the question has none");
-      }
+      ++report.missingPictures;
+      report.notes.push_back(label + ": the picture \"" + sq.image + "\" " + problem +
+                             ": the question has none");
     }
-  return WriteFile(texts / "comments.txt", comments, error) &&
-         WriteFile(fs::path(out) / "import-map.txt", map, error);
+    keyFile += '\n';
+  }
+
+  std::string topics;
+  for (const SetTopic& topic : set.topics) {
+    std::string line = Field(topic.name, TopicNameLimit, false, "the topic \"" + topic.name + "\"",
+                             report);
+    if (line.empty() || topic.questions.empty()) continue;
+    line += '\t';
+    for (std::size_t i = 0; i < topic.questions.size(); ++i) {
+      const auto [t, q] = placeOf[topic.questions[i].first][topic.questions[i].second];
+      line += (i ? " " : "") + Place(t, q);
+    }
+    topics += line + "\n";
+    ++report.topics;
+  }
+
+  sameQuestions = sameQuestions && (ownKey ? folder.HeldBefore("Texts/key.txt", keyFile)
+                                           : !folder.HeldAnything("Texts/key.txt"));
+  report.otherProgress = folder.HoldsProgress() && !sameQuestions;
+  return folder.Write("Texts/comments.txt", comments, error) &&
+         (!ownKey || folder.Write("Texts/key.txt", keyFile, error)) &&
+         (topics.empty() || folder.Write("Texts/topics.txt", topics, error)) &&
+         folder.Write("import-map.txt", map, error);
 }

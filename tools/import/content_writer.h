@@ -1,22 +1,35 @@
-// Writing the trainer's content folder from a placed ticket set.
+// Writing the trainer's content folder from a ticket set.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "output_folder.h"
 #include "question_placement.h"
 #include "ticket_set.h"
 
 struct ImportReport {
   std::vector<std::string> notes;  // shortened fields, characters, pictures, exchanges
-  int pictures = 0;                // written to Pic
+  int picturesFound = 0;           // questions that name a picture
+  int pictures = 0;                // of those, converted and written to Pic
   int scaledPictures = 0;          // of those, made smaller to fit the band
   int missingPictures = 0;         // named by the set but not usable
+  int decodedPictures = 0;         // distinct picture files decoded
   int shortenedFields = 0;
+  int topics = 0;                  // lines of Texts/topics.txt
+  bool otherProgress = false;      // OUT holds progress of content other than this
 };
 
-// Writes out/Texts/<t>-<q>.txt, out/Texts/comments.txt, out/Pic/<t>-<q>.gif and
-// out/import-map.txt. A picture left from an earlier import of a question that
-// now has none is removed. False with the reason when a file cannot be written.
-bool WriteContentFolder(const std::string& out, const TicketSet& set, const Placement& placement,
-                        ImportReport& report, std::string& error);
+// How the right answers are told to the trainer.
+enum class KeyChoice {
+  OwnKey,     // Texts/key.txt: every question at its place, answers in the set's order
+  DeviceKey,  // the built-in key: the right answer on the key's line, no key.txt
+};
+
+// Writes Texts/<t>-<q>.txt, Texts/comments.txt, Texts/key.txt (OwnKey),
+// Texts/topics.txt (when the set has topics), Pic/<t>-<q>.gif and
+// Pic/<t>-<q>.x4.png, and import-map.txt into the folder's staging. Each
+// distinct picture file (told by its device and inode) is decoded once. False
+// with the reason when a file cannot be written.
+bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placement& placement,
+                        KeyChoice key, ImportReport& report, std::string& error);

@@ -1,24 +1,44 @@
-// marvik-import ROOT OUT [--category A_B]: turns an open ticket set into a
-// content folder the trainer judges with its built-in key.
+// marvik-import ROOT OUT [--category A_B] [--format NAME] [--device-key]:
+// turns an open ticket set into a content folder that the trainer judges by
+// the set's own right answers (Texts/key.txt), or by its built-in key.
 // Exit 0 when OUT was written (notes printed), 1 when the set cannot be read
 // as a ticket set or OUT cannot be written, 2 on wrong usage.
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content_writer.h"
+#include "output_folder.h"
+#include "picture_conversion.h"
 #include "question_placement.h"
+#include "set_layouts.h"
 #include "ticket_set.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: marvik-import ROOT OUT [--category A_B]\n"
-    "  ROOT  the ticket set: ROOT/questions/<category>/tickets/Билет 1.json ... Билет 40.json\n"
-    "  OUT   the content folder to write (OUT/Texts, OUT/Pic, OUT/import-map.txt)\n";
+// More missing pictures than this are told in a warning line of their own.
+constexpr int FewMissingPictures = 3;
+
+std::string Usage() {
+  std::string usage =
+      "usage: marvik-import ROOT OUT [--category A_B] [--format NAME] [--device-key]\n"
+      "  ROOT          the ticket set: its folder, or its single JSON file\n"
+      "  OUT           the content folder to write (OUT/Texts, OUT/Pic, OUT/import-map.txt)\n"
+      "  --category C  the set's category folder (A_B or C_D, default A_B)\n"
+      "  --format NAME the set's layout, when it is not to be told by its content:\n";
+  for (const SetLayout& layout : SetLayouts())
+    usage += std::string("                  ") + layout.name + "  " + layout.what + "\n";
+  usage +=
+      "  --device-key  place the questions for the built-in answer key (exchanges, no\n"
+      "                Texts/key.txt) instead of keeping each at its published place\n";
+  return usage;
+}
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "marvik-import: %s\n", line.c_str());
@@ -30,39 +50,65 @@ bool IsCategoryName(const std::string& s) {
   return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos;
 }
 
+// Whether path lies in folder or is it (both as they resolve now).
+bool Inside(const fs::path& path, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  const fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  auto [end, rest] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+  return end == f.end() || (std::next(end) == f.end() && end->empty());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);  // image plugins are found through it
   std::vector<std::string> paths;
-  std::string category = "A_B";
+  std::string category = "A_B", format;
+  KeyChoice key = KeyChoice::OwnKey;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(Usage, stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     }
     if (arg == "--category" && i + 1 < argc) {
       category = argv[++i];
     } else if (arg.rfind("--category=", 0) == 0) {
       category = arg.substr(11);
+    } else if (arg == "--format" && i + 1 < argc) {
+      format = argv[++i];
+    } else if (arg.rfind("--format=", 0) == 0) {
+      format = arg.substr(9);
+    } else if (arg == "--device-key") {
+      key = KeyChoice::DeviceKey;
     } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
-      std::fprintf(stderr, "marvik-import: unknown option %s\n%s", arg.c_str(), Usage);
+      std::fprintf(stderr, "marvik-import: unknown option %s\n%s", arg.c_str(), Usage().c_str());
       return 2;
     } else {
       paths.push_back(arg);
     }
   }
-  if (paths.size() != 2 || !IsCategoryName(category)) {
-    std::fputs(Usage, stderr);
+  bool knownFormat = format.empty();
+  for (const SetLayout& layout : SetLayouts()) knownFormat = knownFormat || format == layout.name;
+  if (paths.size() != 2 || !IsCategoryName(category) || !knownFormat) {
+    if (!knownFormat) std::fprintf(stderr, "marvik-import: no layout is called %s\n", format.c_str());
+    std::fputs(Usage().c_str(), stderr);
     return 2;
   }
   const std::string& root = paths[0];
   const std::string& out = paths[1];
 
+  const SetSource source = SourceOf(root, category);
+  // The import replaces OUT whole: inside the set it would swap out part of
+  // the set, and the set inside it would be read while it is replaced.
+  if (Inside(out, source.folder))
+    return Fail(out + ": lies inside the set's folder " + source.folder +
+                "; choose a content folder outside it");
+
   auto set = std::make_unique<TicketSet>();
   std::vector<std::string> errors;
-  if (!ReadTicketSet(root, category, *set, errors)) {
+  if (!ReadSet(source, format, *set, errors)) {
     for (const std::string& e : errors) Fail(e);
     return 1;
   }
@@ -72,25 +118,51 @@ int main(int argc, char** argv) {
     for (int m = 1; m <= QuestionsPerTicket; ++m)
       answers[n][m] = static_cast<int>(set->questions[n][m].answers.size());
   auto placement = std::make_unique<Placement>();
-  std::string why;
-  if (!PlaceQuestions(answers, *placement, why))
-    return Fail(root + ": the built-in key cannot be met without inventing answers: " + why);
+  if (key == KeyChoice::DeviceKey) {
+    std::string why;
+    if (!PlaceQuestions(answers, *placement, why))
+      return Fail(root + ": the built-in key cannot be met without inventing answers: " + why);
+  } else {
+    for (int t = 1; t <= TicketCount; ++t)
+      for (int q = 1; q <= QuestionsPerTicket; ++q) placement->from[t][q] = {t, q};
+  }
 
-  ImportReport report;
+  OutputFolder folder;
   std::string error;
-  if (!WriteContentFolder(out, *set, *placement, report, error)) return Fail(error);
+  if (!folder.Open(out, error)) return Fail(error);
+  ImportReport report;
+  if (!WriteContentFolder(folder, *set, *placement, key, report, error) || !folder.Finish(error))
+    return Fail(error + "; " + out + " is as it was");
 
   std::vector<std::string> exchanges = DescribeExchanges(*placement, answers);
   int acrossPositions = 0;
   for (int t = 1; t <= TicketCount; ++t)
     for (int q = 1; q <= QuestionsPerTicket; ++q) acrossPositions += placement->from[t][q].number != q;
+  for (const std::string& note : set->notes) std::printf("note: %s\n", note.c_str());
   for (const std::string& line : exchanges) std::printf("note: %s\n", line.c_str());
   for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
+  std::string judged = key == KeyChoice::OwnKey
+                           ? "every question at its place, judged by Texts/key.txt"
+                           : std::to_string(exchanges.size()) + " questions exchanged (" +
+                                 std::to_string(acrossPositions) +
+                                 " between positions) for the built-in key";
   std::printf(
-      "marvik-import: %s: 800 questions, %d pictures (%d scaled to fit 240 x 92), %d pictures "
-      "missing, %d fields shortened, %zu questions exchanged (%d between positions); "
-      "origins in %s/import-map.txt\n",
-      out.c_str(), report.pictures, report.scaledPictures, report.missingPictures,
-      report.shortenedFields, exchanges.size(), acrossPositions, out.c_str());
+      "marvik-import: %s: 800 questions, %s; pictures: %d found, %d converted (%d scaled to fit "
+      "%d x %d), %d missing; %d fields shortened; %d topics; origins in %s/import-map.txt\n",
+      out.c_str(), judged.c_str(), report.picturesFound, report.pictures, report.scaledPictures,
+      BandWidth, BandHeight, report.missingPictures, report.shortenedFields, report.topics,
+      out.c_str());
+  if (report.missingPictures > FewMissingPictures)
+    std::fprintf(stderr,
+                 "marvik-import: warning: %d of the %d pictures the set names are missing "
+                 "(see the notes above); those questions are shown without their picture, and "
+                 "many of them cannot be answered without it\n",
+                 report.missingPictures, report.picturesFound);
+  if (report.otherProgress)
+    std::printf(
+        "marvik-import: %s holds progress (result.dat, mistakes.dat) of other questions; it is "
+        "left as it is: to start over, choose \"Прогресс...\" in \"Опции\" and \"Начать "
+        "заново\"\n",
+        out.c_str());
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <map>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int PaletteSize = 256;
+// The PNG writer's quality: low compression, as the copy is written once per
+// picture at import and read once per question shown.
+constexpr int LargeCopyQuality = 80;
 
 struct Rgb {
   int r, g, b;
@@ -116,10 +120,17 @@ std::vector<GifByteType> Dither(const std::vector<Rgb>& pixels, int width, int h
   return out;
 }
 
-bool WriteGif(const std::string& path, int width, int height, const std::vector<Rgb>& palette,
-              const std::vector<GifByteType>& indices) {
+int AppendBytes(GifFileType* gif, const GifByteType* bytes, int size) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes),
+                                                   static_cast<std::size_t>(size));
+  return size;
+}
+
+bool EncodeGif(std::string& out, int width, int height, const std::vector<Rgb>& palette,
+               const std::vector<GifByteType>& indices) {
   int error = 0;
-  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  out.clear();
+  GifFileType* gif = EGifOpen(&out, AppendBytes, &error);
   if (!gif) return false;
   int size = 2;
   while (size < static_cast<int>(palette.size())) size *= 2;  // giflib wants a power of two
@@ -142,37 +153,88 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
   return ok;
 }
 
+// The size that fits box keeping the proportions, never larger than size.
+QSize Fitted(const QSize& size, int width, int height) {
+  if (size.width() <= width && size.height() <= height) return size;
+  return size.scaled(width, height, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 }  // namespace
 
-PictureOutcome ConvertPicture(const std::string& source, const std::string& gif, ConvertedPicture& result,
-                    std::string& problem) {
+PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& result,
+                              std::string& problem) {
   // Decoded from memory, so the format is told by the content, not the name.
   QByteArray data;
-  if (ReadSetFile(source, data, problem) != SetFileRead::Read) return PictureOutcome::Unreadable;
+  if (ReadSetFile(source, PictureFileKind, data, problem) != SetFileRead::Read)
+    return PictureOutcome::Unreadable;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
+  reader.setDecideFormatFromContent(true);
+  const QSize size = reader.size();  // from the header, nothing decoded yet
+  if (size.isValid()) {
+    // Only the larger copy's size is ever kept: decoded at that size where
+    // the format can, which also keeps a huge picture small in memory.
+    const QSize wanted = Fitted(size, LargeWidth, LargeHeight);
+    const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (!scaledRead && static_cast<long long>(size.width()) * size.height() > MostDecodedPixels) {
+      problem = "is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
+                " pixels, too large to decode in its format";
+      return PictureOutcome::Unreadable;
+    }
+    if (wanted != size && scaledRead) reader.setScaledSize(wanted);
+  }
   QImage image = reader.read();
   if (image.isNull()) {
     problem = "cannot be decoded (" + reader.errorString().toStdString() + ")";
     return PictureOutcome::Unreadable;
   }
-  result.sourceWidth = image.width();
-  result.sourceHeight = image.height();
-  if (image.width() > BandWidth || image.height() > BandHeight) {
-    QSize fit = image.size().scaled(BandWidth, BandHeight, Qt::KeepAspectRatio);
-    fit = fit.expandedTo(QSize(1, 1));
-    image = image.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  }
-  result.width = image.width();
-  result.height = image.height();
-  std::vector<Rgb> pixels = OnWhite(image);
+  result.sourceWidth = size.isValid() ? size.width() : image.width();
+  result.sourceHeight = size.isValid() ? size.height() : image.height();
+  const QSize sourceSize(result.sourceWidth, result.sourceHeight);
+
+  QImage large = image.convertToFormat(QImage::Format_ARGB32);
+  const QSize largeSize = Fitted(sourceSize, LargeWidth, LargeHeight);
+  if (large.size() != largeSize)
+    large = large.scaled(largeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage band = large;
+  const QSize bandSize = Fitted(sourceSize, BandWidth, BandHeight);
+  if (band.size() != bandSize)
+    band = band.scaled(bandSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+  result.width = band.width();
+  result.height = band.height();
+  std::vector<Rgb> pixels = OnWhite(band);
   std::vector<Rgb> palette = ChoosePalette(pixels, result.width, result.height);
-  if (!WriteGif(gif, result.width, result.height, palette,
-                Dither(pixels, result.width, result.height, palette))) {
-    problem = gif + ": cannot be written";
-    return PictureOutcome::NotWritten;
+  if (!EncodeGif(result.gif, result.width, result.height, palette,
+                 Dither(pixels, result.width, result.height, palette))) {
+    problem = "cannot be converted to GIF";
+    return PictureOutcome::Unreadable;
   }
+
+  // The larger copy on white as the band is, in full colour.
+  QImage onWhite(large.size(), QImage::Format_RGB32);
+  {
+    const std::vector<Rgb> mixed = OnWhite(large);
+    std::size_t at = 0;
+    for (int y = 0; y < onWhite.height(); ++y) {
+      QRgb* line = reinterpret_cast<QRgb*>(onWhite.scanLine(y));
+      for (int x = 0; x < onWhite.width(); ++x, ++at)
+        line[x] = qRgb(mixed[at].r, mixed[at].g, mixed[at].b);
+    }
+  }
+  result.largeWidth = onWhite.width();
+  result.largeHeight = onWhite.height();
+  QByteArray png;
+  QBuffer pngBuffer(&png);
+  pngBuffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&pngBuffer, "png");
+  writer.setQuality(LargeCopyQuality);
+  if (!writer.write(onWhite)) {
+    problem = "cannot be written as PNG";
+    return PictureOutcome::Unreadable;
+  }
+  result.large.assign(png.constData(), static_cast<std::size_t>(png.size()));
   return PictureOutcome::Written;
 }

@@ -1,21 +1,36 @@
-// A set's picture (JPEG, PNG, GIF, whatever Qt reads) as the trainer's GIF:
-// within the 240 x 92 picture band, 256 colours.
+// A set's picture (WebP, JPEG, PNG, GIF, BMP: whatever the toolkit's readers
+// and image-format plugins read, told by the content, never by the name) as
+// the trainer's GIF within the picture band, 256 colours, and a larger copy
+// for a screen drawn at a factor above 1.
 #pragma once
 
 #include <string>
 
 #include "study/screen_geometry.h"
 
+// The picture band of the 240 x 320 screen, and the larger copy's box: the
+// band at four times its size.
 constexpr int BandWidth = PictureBandWidth, BandHeight = PictureBandHeight;
+constexpr int LargeFactor = 4;
+constexpr int LargeWidth = BandWidth * LargeFactor, LargeHeight = BandHeight * LargeFactor;
+
+// A picture larger than this many pixels is decoded at reduced size where its
+// format can (JPEG) and refused where it cannot, so one picture never takes
+// more than some 64 MiB of pixels.
+constexpr long long MostDecodedPixels = 16LL << 20;
 
 struct ConvertedPicture {
   int sourceWidth = 0, sourceHeight = 0;
-  int width = 0, height = 0;  // as written
+  int width = 0, height = 0;            // of the GIF
+  int largeWidth = 0, largeHeight = 0;  // of the larger copy
+  std::string gif;                      // the file's bytes
+  std::string large;                    // PNG bytes of the larger copy
 };
 
 // Reads source, scales it down to fit the band keeping its proportions (never
-// up), reduces it to a palette of at most 256 colours with error diffusion and
-// writes it to gif. The reason goes to problem when it is not written.
-enum class PictureOutcome { Written, Unreadable, NotWritten };
-PictureOutcome ConvertPicture(const std::string& source, const std::string& gif, ConvertedPicture& result,
-                    std::string& problem);
+// up), reduces it to a palette of at most 256 colours with error diffusion
+// into gif; the larger copy fits LargeWidth x LargeHeight, never enlarged.
+// The reason goes to problem when it cannot be read or decoded.
+enum class PictureOutcome { Written, Unreadable };
+PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& result,
+                              std::string& problem);

@@ -9,11 +9,13 @@
 
 #include "platform/open_file.h"
 
-SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string& problem) {
+SetFileRead ReadSetFile(const std::string& path, const SetFileKind& kind, QByteArray& bytes,
+                        std::string& problem, struct stat* status) {
   bytes.clear();
   problem.clear();
   struct stat found {};
   const int fd = OpenRegularFile(path.c_str(), &found);
+  if (status) *status = found;
   if (fd < 0) {
     const int error = errno;
     if (S_ISDIR(found.st_mode)) {
@@ -31,16 +33,16 @@ SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string&
   // The set is outside input: a huge file is named, never held. Read one byte
   // past the limit at most, for a file that grows after it was measured.
   const auto tooLarge = [&](long long size) {
-    problem = "is " + std::to_string(size) + " bytes, more than a ticket file or picture can be (" +
-              std::to_string(LargestSetFile >> 20) + " MiB)";
+    problem = "is " + std::to_string(size) + " bytes, more than " + kind.what + " can be (" +
+              std::to_string(kind.largest >> 20) + " MiB)";
     ::close(fd);
     bytes.clear();
     return SetFileRead::Refused;
   };
-  if (found.st_size > LargestSetFile) return tooLarge(found.st_size);
+  if (found.st_size > kind.largest) return tooLarge(found.st_size);
   char chunk[1 << 16];
   for (;;) {
-    const qsizetype room = static_cast<qsizetype>(LargestSetFile) + 1 - bytes.size();
+    const qsizetype room = static_cast<qsizetype>(kind.largest) + 1 - bytes.size();
     const ssize_t n = ::read(fd, chunk, std::min<qsizetype>(room, sizeof chunk));
     if (n == 0) break;
     if (n < 0) {
@@ -51,7 +53,7 @@ SetFileRead ReadSetFile(const std::string& path, QByteArray& bytes, std::string&
       return SetFileRead::Refused;
     }
     bytes.append(chunk, static_cast<qsizetype>(n));
-    if (bytes.size() > LargestSetFile) return tooLarge(bytes.size());
+    if (bytes.size() > kind.largest) return tooLarge(bytes.size());
   }
   ::close(fd);
   return SetFileRead::Read;

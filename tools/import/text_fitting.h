@@ -11,6 +11,7 @@
 // CP1251 bytes a field holds, its terminating NUL left out.
 constexpr std::size_t TextLimit = TextFieldSize - 1;        // a question or an answer
 constexpr std::size_t CommentLimit = CommentFieldSize - 1;  // an explanation
+constexpr std::size_t TopicNameLimit = 99;                 // a topic's name in topics.txt
 constexpr char Ellipsis = '\x85';          // "…" in CP1251
 
 struct FittedText {

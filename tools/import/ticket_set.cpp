@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "set_files.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +32,11 @@ bool OptionalText(const QJsonObject& object, const char* name, std::string& out)
   return true;
 }
 
+}  // namespace
+
 bool HasText(const std::string& s) { return s.find_first_not_of(" \t\r\n") != std::string::npos; }
 
-// Checks one question object; "" when it is sound, else what is wrong with it.
-std::string ReadQuestion(const QJsonValue& value, SetQuestion& q) {
+std::string ReadTicketQuestion(const QJsonValue& value, SetQuestion& q) {
   if (!value.isObject()) return "is not a JSON object";
   QJsonObject object = value.toObject();
   QJsonValue text = object.value(QLatin1String("question"));
@@ -75,53 +75,15 @@ std::string ReadQuestion(const QJsonValue& value, SetQuestion& q) {
 
   if (!OptionalText(object, "answer_tip", q.tip)) return "has an \"answer_tip\" that is not text";
   if (!OptionalText(object, "image", q.image)) return "has an \"image\" that is not text";
+  // Topics are a help, not the question: names that are no text are passed over.
+  q.topics.clear();
+  const QJsonValue topics = object.value(QLatin1String("topic"));
+  for (const QJsonValue& topic : topics.isArray() ? topics.toArray() : QJsonArray{topics})
+    if (topic.isString() && HasText(Utf8(topic.toString()))) q.topics.push_back(Utf8(topic.toString()));
   return "";
 }
 
-bool ReadTicket(const fs::path& file, const std::string& shown, int ticket, TicketSet& set,
-                std::vector<std::string>& errors) {
-  QByteArray bytes;
-  std::string problem;
-  switch (ReadSetFile(file.string(), bytes, problem)) {
-    case SetFileRead::Read:
-      break;
-    case SetFileRead::Missing:
-      errors.push_back(shown + ": missing (a set has tickets 1 to 40)");
-      return false;
-    case SetFileRead::Refused:
-      errors.push_back(shown + ": " + problem);
-      return false;
-  }
-  QJsonParseError parse{};
-  QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
-  if (parse.error != QJsonParseError::NoError) {
-    errors.push_back(shown + ": not valid JSON at byte " + std::to_string(parse.offset) + ": " +
-                     Utf8(parse.errorString()));
-    return false;
-  }
-  if (!doc.isArray()) {
-    errors.push_back(shown + ": is not a JSON array of 20 questions");
-    return false;
-  }
-  QJsonArray list = doc.array();
-  if (list.size() != QuestionsPerTicket) {
-    errors.push_back(shown + ": holds " + std::to_string(list.size()) +
-                     " questions, not 20");
-    return false;
-  }
-  bool ok = true;
-  for (int m = 1; m <= QuestionsPerTicket; ++m) {
-    SetQuestion& q = set.questions[ticket][m];
-    q.ticket = ticket;
-    q.number = m;
-    std::string problem = ReadQuestion(list[m - 1], q);
-    if (!problem.empty()) {
-      errors.push_back(shown + ": question " + std::to_string(m) + " " + problem);
-      ok = false;
-    }
-  }
-  return ok;
-}
+namespace {
 
 std::string NormalisedImage(const std::string& image) {
   std::string s = image;
@@ -203,37 +165,30 @@ std::string ResolvePicture(const std::string& root, const std::string& image,
   return "";
 }
 
-bool ReadTicketSet(const std::string& root, const std::string& category, TicketSet& set,
-                   std::vector<std::string>& errors) {
-  std::error_code ec;
-  fs::path tickets = fs::path(root) / "questions" / category / "tickets";
-  if (!fs::is_directory(tickets, ec)) {
-    std::vector<std::string> categories;
-    for (const auto& entry : fs::directory_iterator(fs::path(root) / "questions", ec))
-      if (entry.is_directory(ec)) categories.push_back(entry.path().filename().string());
-    std::sort(categories.begin(), categories.end());
-    std::string found;
-    for (const std::string& c : categories) found += (found.empty() ? "" : ", ") + c;
-    errors.push_back(tickets.string() + ": no such folder" +
-                     (found.empty() ? std::string(" (not a ticket set)")
-                                    : " (categories in the set: " + found + ")"));
-    return false;
-  }
-  bool ok = true;
-  for (int t = 1; t <= TicketCount; ++t) {
-    std::string name = TicketFileName(category, t);
-    ok = ReadTicket(fs::path(root) / name, (fs::path(root) / name).string(), t, set, errors) &&
-         ok;
-  }
-  if (!ok) return false;
+void ResolvePictures(const std::string& root, TicketSet& set) {
   for (int t = 1; t <= TicketCount; ++t)
     for (int m = 1; m <= QuestionsPerTicket; ++m) {
       SetQuestion& q = set.questions[t][m];
+      q.picture.clear();
+      q.pictureProblem.clear();
       if (!IsNoImage(q.image)) {
         std::string problem;
         q.picture = ResolvePicture(root, q.image, problem);
         if (q.picture.empty()) q.pictureProblem = problem;
       }
     }
-  return true;
+}
+
+std::vector<SetTopic> TopicsOfQuestions(const TicketSet& set) {
+  std::vector<SetTopic> topics;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int m = 1; m <= QuestionsPerTicket; ++m)
+      for (const std::string& name : set.questions[t][m].topics) {
+        auto it = std::find_if(topics.begin(), topics.end(),
+                               [&](const SetTopic& topic) { return topic.name == name; });
+        if (it == topics.end()) it = topics.insert(topics.end(), SetTopic{name, {}});
+        if (it->questions.empty() || it->questions.back() != std::pair(t, m))
+          it->questions.emplace_back(t, m);
+      }
+  return topics;
 }
