@@ -3,6 +3,9 @@
 // shortened fields, CP1251 bytes, pictures, refused files, the checker's verdict.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -373,7 +377,7 @@ TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
       EXPECT_TRUE(Contains(r.out, note + c.report)) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "pictures: 8 found, 3 converted (2 scaled to fit 240 x 92), 5 missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 8 found (4 files decoded), 3 converted (2 scaled to fit 240 x 92), 5 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -409,7 +413,7 @@ TEST_F(ImportTest, PictureThatIsNoRegularFileCountsAsMissing) {
       EXPECT_TRUE(Contains(r.out, note + c.report + ": the question has none")) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "pictures: 3 found, 1 converted (0 scaled to fit 240 x 92), 2 missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 3 found (1 file decoded), 1 converted (0 scaled to fit 240 x 92), 2 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -489,7 +493,7 @@ TEST_F(ImportTest, HugePictureCountsAsMissing) {
   EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 1 (4-1): the picture "
                               "\"./images/A_B/huge.png\" " + HugePictureReport +
                               ": the question has none")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "pictures: 1 found, 0 converted (0 scaled to fit 240 x 92), 1 missing"))
+  EXPECT_TRUE(Contains(r.out, "pictures: 1 found (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -597,6 +601,255 @@ TEST_F(ImportTest, CategoryChoosesTheSetsFolder) {
   Result chosen = Import({root.path(), Out(), "--category", "C_D"});
   EXPECT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_TRUE(fs::exists(Out() + "/Texts/40-20.txt"));
+}
+
+// ---- OUT: written afresh, whole or not at all, under a lock
+
+// Runs the import bounded in time: a tool that blocks (on a FIFO) fails the
+// test instead of hanging it.
+Result ImportWithin(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"30", MARVIK_IMPORT};
+  all.insert(all.end(), args.begin(), args.end());
+  return Run("timeout", all);
+}
+
+std::vector<std::string> StagingFolders(const std::string& parent) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(parent))
+    if (e.path().filename().string().find(".import-") != std::string::npos)
+      found.push_back(e.path().string());
+  return found;
+}
+
+// Links, FIFOs and folders at the names the import writes are replaced, never
+// followed or opened: the files they lead to stay as they were.
+TEST_F(ImportTest, LinksAndFifosAtOutputNamesAreReplacedNeverFollowed) {
+  ContentFolder victim;
+  victim.Write("bashrc", "the victim's shell start-up\n");
+  victim.Write("map", "another file of the victim\n");
+  DrawPicture(root.Join("images/A_B/p.png"), 60, 30);
+  set.At(1, 1).image = "./images/A_B/p.png";
+  base.Write("out/Texts/.keep", "");
+  base.Write("out/Pic/.keep", "");
+  base.Link("out/Texts/1-1.txt", victim.Join("bashrc"));
+  base.Link("out/import-map.txt", victim.Join("map"));
+  base.Link("out/Pic/1-1.gif", victim.Join("bashrc"));
+  base.Link("out/Pic/1-1.x4.png", victim.Join("bashrc"));
+  ASSERT_EQ(::mkfifo(base.Join("out/Texts/comments.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(base.Join("out/Texts/key.txt").c_str(), 0600), 0);
+  fs::create_directories(base.Join("out/Texts/1-2.txt"));
+  set.WriteTo(root);
+  const std::string before = victim.Read("bashrc");
+
+  Result r = ImportWithin({root.path(), Out()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(victim.Read("bashrc"), before);
+  EXPECT_EQ(victim.Read("map"), "another file of the victim\n");
+  for (const char* name : {"Texts/1-1.txt", "Texts/1-2.txt", "Texts/comments.txt",
+                           "Texts/key.txt", "import-map.txt", "Pic/1-1.gif", "Pic/1-1.x4.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Out() + "/" + name)));
+  }
+  EXPECT_EQ(Lines(base.Read("out/Texts/1-1.txt"))[0], Cp1251Bytes(set.At(1, 1).text));
+  EXPECT_TRUE(base.Exists("out/Texts/.keep")) << "a file the import did not write stays";
+}
+
+TEST_F(ImportTest, OutInsideTheSetIsRefused) {
+  set.WriteTo(root);
+  for (const std::string& out : {root.path(), root.Join("content"), root.Join("questions/A_B")}) {
+    SCOPED_TRACE(out);
+    Result r = Import({root.path(), out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "lies inside the set's folder")) << r.err;
+  }
+  EXPECT_FALSE(root.Exists("content"));
+  EXPECT_TRUE(root.Exists(TicketFile(40)));
+}
+
+// The learner's files and anything else the import did not write are the
+// same files afterwards (same inode, same bytes); a link among them stays a
+// link to the same place.
+TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
+  base.Write("out/result.dat", std::string(800, '\x01'));
+  base.Write("out/mistakes.dat", std::string("\x03\x07", 2));
+  base.Write("out/history.dat", "history");
+  base.Write("out/notes/mine.txt", "my notes");
+  base.Write("out/Texts/readme.txt", "kept beside the questions");
+  base.Write("out/Texts/key.txt", "an old key");
+  base.Write("out/Pic/41-1.gif", "not a place the import writes");
+  base.Link("out/elsewhere", "/nonexistent/target");
+  const char* kept[] = {"result.dat", "mistakes.dat", "history.dat", "notes/mine.txt",
+                        "Texts/readme.txt", "Pic/41-1.gif"};
+  std::map<std::string, std::pair<FileIdentity, std::string>> before;
+  for (const char* name : kept)
+    before[name] = {IdentityOf(Out() + "/" + name), base.Read(std::string("out/") + name)};
+
+  Result r = ImportSet({"--device-key"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* name : kept) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(IdentityOf(Out() + "/" + name), before[name].first);
+    EXPECT_EQ(base.Read(std::string("out/") + name), before[name].second);
+  }
+  EXPECT_EQ(fs::read_symlink(Out() + "/elsewhere"), "/nonexistent/target");
+  EXPECT_FALSE(base.Exists("out/Texts/key.txt")) << "an earlier import's key does not judge this one";
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+}
+
+TEST_F(ImportTest, SecondImportIntoTheSameFolderSaysOneIsRunning) {
+  set.WriteTo(root);
+  fs::create_directories(Out());
+  base.Write("out/result.dat", "progress");
+  const int held = ::open(Out().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as a running import holds it
+  Result r = Import({root.path(), Out()});
+  ::close(held);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.err, "another import into this folder is running")) << r.err;
+  EXPECT_FALSE(base.Exists("out/Texts")) << "nothing written";
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+  Result after = Import({root.path(), Out()});
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// How many of OUT's question files (in place or in a staging folder) a
+// running import has written: the kill below lands while it writes.
+int QuestionFilesWritten(const std::string& parent, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& staging : StagingFolders(parent)) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(staging + "/Texts", ec)) (void)e, ++n;
+  }
+  if (n) return n;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(parent + "/out/Texts", ec)) {
+    std::ifstream in(e.path());
+    std::string line;
+    n += std::getline(in, line) && line.rfind(prefix, 0) == 0;
+  }
+  return n;
+}
+
+// Killed at any moment while it writes, OUT holds one whole set: every
+// question, explanation and the map of the old set, or all of the new one.
+TEST_F(ImportTest, KilledImportLeavesOneWholeSet) {
+  ASSERT_EQ(ImportSet().status, 0);
+  TicketSetFixture other;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      other.At(t, q).text = "Другой " + other.At(t, q).text;
+      other.At(t, q).tip = "Другое " + other.At(t, q).tip;
+    }
+  ContentFolder otherRoot;
+  other.WriteTo(otherRoot);
+  const std::string prefix = Cp1251Bytes("Другой");
+  for (int after : {1, 100, 400, 700, 790}) {
+    SCOPED_TRACE(after);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(MARVIK_IMPORT, MARVIK_IMPORT, otherRoot.path().c_str(), Out().c_str(), nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0 && QuestionFilesWritten(base.path(), prefix) < after) {
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    // Whole: all 800 files of one set, its explanations and map with them.
+    const bool newSet = Lines(base.Read("out/Texts/1-1.txt"))[0].rfind(prefix, 0) == 0;
+    int fromNew = 0;
+    for (int t = 1; t <= TicketCount; ++t)
+      for (int q = 1; q <= QuestionsPerTicket; ++q)
+        fromNew += base.Read("out/Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt")
+                       .rfind(prefix, 0) == 0;
+    EXPECT_EQ(fromNew, newSet ? 800 : 0);
+    std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
+    ASSERT_EQ(comments.size(), 800u);
+    EXPECT_EQ(comments[0].rfind(Cp1251Bytes("Другое"), 0) == 0, newSet);
+    EXPECT_EQ(ReadMap(Out())[40][20].ticket, 40);
+    // Back to the old set for the next kill.
+    if (newSet) ASSERT_EQ(ImportSet().status, 0);
+  }
+  Result last = Import({otherRoot.path(), Out()});
+  ASSERT_EQ(last.status, 0) << last.err;
+  EXPECT_TRUE(StagingFolders(base.path()).empty()) << "what killed imports left is cleared";
+}
+
+// ---- bounds on hostile input
+
+TEST_F(ImportTest, HostileJsonIsRefusedBeforeItIsBuilt) {
+  set.WriteTo(root);
+  const std::string path = root.Join(TicketFile(7));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  };
+  auto repeated = [](const std::string& piece, std::size_t bytes) {
+    std::string s = "[";
+    while (s.size() < bytes) s += piece + ",";
+    return s + piece + "]";
+  };
+  const Case cases[] = {
+      {"nested arrays", repeated("[[[[]]]]", 3 << 20),
+       "holds more than 20000 arrays and objects, more than a ticket set has"},
+      {"nested objects", repeated(R"({"a":{"":0}})", 3 << 20),
+       "holds more than 20000 arrays and objects, more than a ticket set has"},
+      {"numbers", repeated("0", 3 << 20), "holds more than 400000 values, more than a ticket set has"},
+      {"over 4 MiB", std::string(5 << 20, ' ') + "[]",
+       "is 5242882 bytes, more than a ticket or topic file can be (4 MiB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root.Write(TicketFile(7), c.bytes);
+    Result r = Import({root.path(), Out()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "marvik-import: " + path + ": " + c.message)) << r.err;
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+}
+
+// One picture file named by every question (also through a link to it) is
+// decoded once; a large one is decoded at reduced size where its format
+// allows, and one too large to decode otherwise is refused from its header.
+TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
+  {
+    QImage big(4800, 3600, QImage::Format_RGB888);
+    big.fill(qRgb(30, 90, 200));
+    fs::create_directories(root.Join("images/A_B"));
+    ASSERT_TRUE(big.save(QString::fromStdString(root.Join("images/A_B/big.jpg")), "jpeg", 50));
+  }
+  fs::create_symlink("big.jpg", root.Join("images/A_B/same.jpg"));
+  // A BMP header for 16000 x 16000 pixels and no pixels behind it.
+  std::string bmp = "BM";
+  auto le32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto le16 = [&](std::uint16_t v) { bmp += static_cast<char>(v & 0xFF), bmp += static_cast<char>(v >> 8); };
+  le32(54 + 3 * 16000u * 16000u), le32(0), le32(54), le32(40), le32(16000), le32(16000);
+  le16(1), le16(24), le32(0), le32(0), le32(2835), le32(2835), le32(0), le32(0);
+  root.Write("images/A_B/huge.bmp", bmp);
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      set.At(t, q).image = q % 2 ? "./images/A_B/big.jpg" : "./tmp/images/A_B/same.jpg";
+  set.At(40, 20).image = "./images/A_B/huge.bmp";
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "pictures: 800 found (2 files decoded), 799 converted (799 scaled "
+                              "to fit 240 x 92), 1 missing"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "\"./images/A_B/huge.bmp\" is 16000 x 16000 pixels, too large to "
+                              "decode in its format"))
+      << r.out;
+  const std::string first = base.Read("out/Pic/1-1.gif");
+  EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").width, 122);
+  EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").height, 92);
+  EXPECT_EQ(base.Read("out/Pic/17-2.gif"), first);
+  EXPECT_EQ(QImage(QString::fromStdString(Out() + "/Pic/17-2.x4.png")).size(), QSize(490, 368));
 }
 
 TEST(ImportUsage, WrongUsageExitsWithTwo) {

@@ -13,6 +13,7 @@ struct FixtureQuestion {
   int right = 1;                     // 1-based, the answer marked correct
   std::string tip;
   std::string image = "./images/no_image.jpg";
+  std::vector<std::string> topics = {"Общие положения"};
 };
 
 class TicketSetFixture {
@@ -26,6 +27,13 @@ class TicketSetFixture {
   // root/questions/<category>/tickets/Билет <n>.json for n = 1..40 (any temporary
   // folder will do as the root; its Texts and Pic are not read).
   void WriteTo(const ContentFolder& root, const std::string& category = "A_B") const;
+  // The same set in the other layouts: questions.json of sections (2018-2022),
+  // and one flat array of 800 per-ticket objects, both at root/file.
+  void WriteSectionsTo(const ContentFolder& root, const std::string& file) const;
+  void WriteFlatTo(const ContentFolder& root, const std::string& file) const;
+  // root/questions/<category>/topics/<name>.json: the questions of each topic
+  // as the topic files carry them (ticket_number null).
+  void WriteTopicsTo(const ContentFolder& root, const std::string& category) const;
 
  private:
   FixtureQuestion questions_[41][21];
@@ -34,5 +42,6 @@ class TicketSetFixture {
 std::string TicketFile(int ticket, const std::string& category = "A_B");
 
 // Pictures drawn at test time: a gradient with a red block in its top-left
-// quarter, saved in the format the name's suffix gives (jpg, png).
-void DrawPicture(const std::string& path, int width, int height);
+// quarter, saved in the format the name's suffix gives (jpg, png), or in
+// format whatever the name says ("webp" under a .jpg name, as real sets do).
+void DrawPicture(const std::string& path, int width, int height, const char* format = nullptr);

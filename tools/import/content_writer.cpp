@@ -95,8 +95,9 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
         const std::string large = "Pic/" + Place(t, q) + ".x4.png";
         if (first) {
           ConvertedPicture picture;
-          ++report.decodedPictures;
-          if (ConvertPicture(sq.picture, picture, done->problem) == PictureOutcome::Written) {
+          const PictureOutcome outcome = ConvertPicture(sq.picture, picture, done->problem);
+          report.decodedPictures += picture.decoded;
+          if (outcome == PictureOutcome::Written) {
             if (!folder.Write(gif, picture.gif, error) || !folder.Write(large, picture.large, error))
               return false;
             *done = PictureDone{true, gif, large,

@@ -147,9 +147,11 @@ int main(int argc, char** argv) {
                                  std::to_string(acrossPositions) +
                                  " between positions) for the built-in key";
   std::printf(
-      "marvik-import: %s: 800 questions, %s; pictures: %d found, %d converted (%d scaled to fit "
-      "%d x %d), %d missing; %d fields shortened; %d topics; origins in %s/import-map.txt\n",
-      out.c_str(), judged.c_str(), report.picturesFound, report.pictures, report.scaledPictures,
+      "marvik-import: %s: 800 questions, %s; pictures: %d found (%d %s decoded), %d converted (%d "
+      "scaled to fit %d x %d), %d missing; %d fields shortened; %d topics; origins in "
+      "%s/import-map.txt\n",
+      out.c_str(), judged.c_str(), report.picturesFound, report.decodedPictures,
+      report.decodedPictures == 1 ? "file" : "files", report.pictures, report.scaledPictures,
       BandWidth, BandHeight, report.missingPictures, report.shortenedFields, report.topics,
       out.c_str());
   if (report.missingPictures > FewMissingPictures)

@@ -167,6 +167,7 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   QByteArray data;
   if (ReadSetFile(source, PictureFileKind, data, problem) != SetFileRead::Read)
     return PictureOutcome::Unreadable;
+  result.decoded = true;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -177,7 +178,9 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
     // Only the larger copy's size is ever kept: decoded at that size where
     // the format can, which also keeps a huge picture small in memory.
     const QSize wanted = Fitted(size, LargeWidth, LargeHeight);
-    const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+    // JPEG decodes at an eighth, a quarter or half its size; the other
+    // formats decode whole and scale after.
+    const bool scaledRead = reader.format() == "jpeg";
     if (!scaledRead && static_cast<long long>(size.width()) * size.height() > MostDecodedPixels) {
       problem = "is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
                 " pixels, too large to decode in its format";

@@ -20,6 +20,7 @@ constexpr int LargeWidth = BandWidth * LargeFactor, LargeHeight = BandHeight * L
 constexpr long long MostDecodedPixels = 16LL << 20;
 
 struct ConvertedPicture {
+  bool decoded = false;  // read and given to a decoder (whatever came of it)
   int sourceWidth = 0, sourceHeight = 0;
   int width = 0, height = 0;            // of the GIF
   int largeWidth = 0, largeHeight = 0;  // of the larger copy
