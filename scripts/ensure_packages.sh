@@ -2,9 +2,12 @@
 # Installs the Debian packages the build needs, only when one is missing.
 # Usage: scripts/ensure_packages.sh [extra packages...]
 set -euo pipefail
-# libqt6gui6 carries Qt's JPEG and GIF readers, which marvik-import needs.
+# libqt6gui6 carries Qt's JPEG and GIF readers, qt6-image-formats-plugins the
+# WebP reader of today's ticket sets, which marvik-import needs; webp's tools
+# write the animated WebP pictures of its tests.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
-          libgtest-dev libgmock-dev libgif-dev libfontconfig-dev fonts-dejavu-core
+          qt6-image-formats-plugins webp
+          libgtest-dev libgmock-dev libgif-dev libpng-dev libfontconfig-dev fonts-dejavu-core
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
           dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
           "$@")

@@ -157,12 +157,19 @@ TEST_F(InstalledProgram, ImportedSetIsTheContentTheTrainerReads) {
   const std::string set = root + "/set";
   fs::create_directories(set + "/images/A_B");
   fs::copy_file(AnyInstalledPicture(), set + "/images/A_B/sign.gif");
+  // Today's sets: WebP under a .jpg name, read through the toolkit's plugin.
+  ASSERT_EQ(std::system(("gif2webp -quiet '" + set + "/images/A_B/sign.gif' -o '" + set +
+                         "/images/A_B/photo.jpg'").c_str()),
+            0);
   for (int n = 1; n <= 40; ++n) {
     std::string ticket = "[";
     for (int m = 1; m <= 20; ++m) {
       ticket += std::string(m > 1 ? "," : "") + "{\"question\": \"Вопрос " + std::to_string(m) +
                 "\", \"answer_tip\": \"\", \"image\": \"" +
-                (m == 1 ? "./images/A_B/sign.gif" : "./images/no_image.jpg") + "\", \"answers\": [";
+                (m == 1   ? "./images/A_B/sign.gif"
+                 : m == 2 ? "./tmp/images/A_B/photo.jpg"
+                          : "./images/no_image.jpg") +
+                "\", \"answers\": [";
       for (int k = 1; k <= 5; ++k)
         ticket += std::string(k > 1 ? "," : "") + "{\"answer_text\": \"Ответ " +
                   std::to_string(k) + "\", \"is_correct\": " + (k == 1 ? "true" : "false") + "}";
@@ -176,10 +183,11 @@ TEST_F(InstalledProgram, ImportedSetIsTheContentTheTrainerReads) {
   auto [imported, importOutput] = RunTool("marvik-import", {set, own});
   ASSERT_EQ(imported, 0) << importOutput;
   EXPECT_TRUE(fs::exists(own + "/Pic/40-1.gif"));
+  EXPECT_TRUE(fs::exists(own + "/Pic/40-2.gif")) << "the installed importer reads WebP";
 
   auto [checked, checkOutput] = RunTool("marvik-check-content", {});
   EXPECT_EQ(checked, 0) << checkOutput;
-  EXPECT_NE(checkOutput.find(own + ": 800 question files, 800 comment lines, 40 pictures: 0 errors"),
+  EXPECT_NE(checkOutput.find(own + ": 800 question files, 800 comment lines, 80 pictures: 0 errors"),
             std::string::npos)
       << checkOutput;
   EXPECT_EQ(RunUntilCommentsRead(own + "/Texts/comments.txt"), 0);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package of a build folder: cpack -G DEB, then its file list
 # (dpkg-deb -c) holds the program, the checker, the importer, the content, the desktop entry,
-# the icons and the metadata, all under /usr, and it depends on Qt and the font packages.
+# the icons and the metadata, all under /usr, and it depends on Qt, the font packages and
+# the toolkit's image-format plugins.
 #   package_test.sh BUILD_DIR OUT_DIR APP_ID
 set -eu
 build=$1 out=$2 id=$3
@@ -34,4 +35,7 @@ for font in fonts-wine fonts-dejavu-core; do
   dpkg-deb -f "$1" Depends | grep -qw "$font" ||
     { echo "font package $font not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
 done
+# The importer reads WebP through the toolkit's plugin, which no library dependency brings.
+dpkg-deb -f "$1" Depends | grep -qw qt6-image-formats-plugins ||
+  { echo "qt6-image-formats-plugins not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
 exit $status

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -850,6 +851,292 @@ TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
   EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").height, 92);
   EXPECT_EQ(base.Read("out/Pic/17-2.gif"), first);
   EXPECT_EQ(QImage(QString::fromStdString(Out() + "/Pic/17-2.x4.png")).size(), QSize(490, 368));
+}
+
+// ---- today's sets: pictures by content, the set's own key, layouts, topics
+
+void RunTool(const std::string& command) {
+  ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+// Real sets name WebP files .jpg; whatever the name says, the content tells
+// the format. An animated WebP gives its first frame; a broken one is missing.
+TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
+  ContentFolder frames;
+  DrawPicture(frames.Join("a.png"), 300, 120);
+  DrawPicture(frames.Join("b.png"), 300, 120, "png");
+  fs::create_directories(root.Join("images/A_B"));
+  RunTool("img2webp -loop 0 " + Quote(frames.Join("a.png")) + " -d 100 " +
+          Quote(frames.Join("b.png")) + " -o " + Quote(root.Join("images/A_B/animated.jpg")));
+  struct Case {
+    int question;
+    std::string name;
+    const char* format;  // as written; nullptr for the broken one
+    int width, height;   // the picture drawn
+    int gifWidth, gifHeight;
+  };
+  const Case cases[] = {
+      {1, "webp.jpg", "webp", 600, 225, 240, 90},
+      {2, "jpeg.png", "jpeg", 480, 92, 240, 46},
+      {3, "png.jpg", "png", 100, 50, 100, 50},
+      {4, "bmp.jpg", "bmp", 230, 92, 230, 92},
+      {5, "gif.webp", "gif", 120, 46, 120, 46},
+      {6, "animated.jpg", "", 300, 120, 230, 92},
+      {7, "broken.jpg", nullptr, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    set.At(9, c.question).image = "./images/A_B/" + c.name;
+    if (c.format && *c.format && std::string(c.format) != "gif")
+      DrawPicture(root.Join("images/A_B/" + c.name), c.width, c.height, c.format);
+  }
+  root.WritePicture(1, 1, 120, 46);  // the toolkit writes no GIF
+  fs::rename(root.Join("Pic/1-1.gif"), root.Join("images/A_B/gif.webp"));
+  root.Write("images/A_B/broken.jpg", std::string("RIFF\x30\0\0\0WEBPVP8 \x24\0\0\0", 20) +
+                                          std::string(36, '\x5A'));
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gif = Out() + "/Pic/9-" + std::to_string(c.question) + ".gif";
+    if (!c.format) {
+      EXPECT_FALSE(fs::exists(gif));
+      EXPECT_TRUE(Contains(r.out, "\"./images/A_B/broken.jpg\" cannot be decoded")) << r.out;
+      continue;
+    }
+    GifSize size = ReadGif(gif);
+    EXPECT_EQ(size.width, c.gifWidth);
+    EXPECT_EQ(size.height, c.gifHeight);
+    QImage large(QString::fromStdString(Out() + "/Pic/9-" + std::to_string(c.question) + ".x4.png"));
+    EXPECT_EQ(large.size(), QSize(c.width, c.height)) << "the larger copy is never enlarged";
+  }
+  // The first frame of the animation: the red block of the drawing in its corner.
+  QImage first(QString::fromStdString(Out() + "/Pic/9-6.gif"));
+  EXPECT_GT(qRed(first.pixel(20, 10)), 180);
+  EXPECT_TRUE(Contains(r.out, "pictures: 7 found (7 files decoded), 6 converted (3 scaled to fit "
+                              "240 x 92), 1 missing"))
+      << r.out;
+  EXPECT_FALSE(Contains(r.err, "warning")) << "one missing picture is a note, not a warning";
+  ExpectCheckerFindsNothing(Out());
+}
+
+// The larger copy fits 960 x 368 keeping the proportions, the source's own
+// pixels when it is smaller.
+TEST_F(ImportTest, LargerCopyFitsFourTimesTheBand) {
+  const struct {
+    int width, height, largeWidth, largeHeight;
+  } cases[] = {{2000, 1000, 736, 368}, {3000, 368, 960, 117}, {960, 368, 960, 368}, {50, 20, 50, 20}};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "images/A_B/p" + std::to_string(i) + ".jpg";
+    DrawPicture(root.Join(name), cases[i].width, cases[i].height, "webp");
+    set.At(2, i + 1).image = "./" + name;
+  }
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    QImage large(QString::fromStdString(Out() + "/Pic/2-" + std::to_string(i + 1) + ".x4.png"));
+    EXPECT_EQ(large.size(), QSize(cases[i].largeWidth, cases[i].largeHeight));
+    QImage gif(QString::fromStdString(Out() + "/Pic/2-" + std::to_string(i + 1) + ".gif"));
+    EXPECT_LE(gif.width(), 240);
+    EXPECT_LE(gif.height(), 92);
+  }
+  // Drawn from the same source: the copy's red corner is the GIF's.
+  QImage large(QString::fromStdString(Out() + "/Pic/2-1.x4.png"));
+  EXPECT_GT(qRed(large.pixel(40, 40)), 180);
+  EXPECT_LT(qGreen(large.pixel(40, 40)), 60);
+}
+
+TEST_F(ImportTest, ManyMissingPicturesGetAWarningLine) {
+  for (int missing : {3, 5}) {
+    SCOPED_TRACE(missing);
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      set.At(6, q).image = q <= missing ? "./images/A_B/gone-" + std::to_string(q) + ".jpg"
+                                        : "./images/no_image.jpg";
+    Result r = ImportSet();
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string warning = "marvik-import: warning: " + std::to_string(missing) +
+                                " of the " + std::to_string(missing) +
+                                " pictures the set names are missing";
+    EXPECT_EQ(Contains(r.err, warning), missing > 3) << r.err;
+  }
+}
+
+// Without --device-key every question stays at its published ticket and
+// number with its answers in the set's order, and Texts/key.txt names the
+// line of each right answer; no question needs exchanging for the built-in key.
+TEST_F(ImportTest, OwnKeyKeepsEveryQuestionAtItsPublishedPlace) {
+  ASSERT_EQ(KeyOf(1, 3), 3);
+  set.At(1, 3).answers.resize(2);
+  set.At(1, 3).right = 2;
+  ASSERT_EQ(KeyOf(33, 16), 5);
+  set.At(33, 16).answers.resize(3);
+  set.At(33, 16).right = 3;
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(Contains(r.out, "note:")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "every question at its place, judged by Texts/key.txt")) << r.out;
+  EXPECT_EQ(Moved(ReadMap(Out()), false), 0);
+  const std::string key = base.Read("out/Texts/key.txt");
+  std::vector<std::string> lines = Lines(key);
+  ASSERT_EQ(lines.size(), 40u);
+  EXPECT_EQ(std::count(key.begin(), key.end(), '\n'), 40) << "LF line ends";
+  for (int t = 1; t <= TicketCount; ++t) {
+    ASSERT_EQ(lines[t - 1].size(), 20u);
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q));
+      const FixtureQuestion& fq = set.At(t, q);
+      EXPECT_EQ(lines[t - 1][q - 1], '0' + fq.right);
+      std::vector<std::string> file =
+          Lines(base.Read("out/Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt"));
+      ASSERT_EQ(file.size(), fq.answers.size() + 1);
+      for (std::size_t k = 0; k < fq.answers.size(); ++k)
+        EXPECT_EQ(file[k + 1], Cp1251Bytes(fq.answers[k]));
+    }
+  }
+  ExpectCheckerFindsNothing(Out());
+}
+
+// Progress belongs to the questions it was made on: a folder whose result.dat
+// was made on other questions is told in one line, and left as it is.
+TEST_F(ImportTest, ProgressOfOtherQuestionsIsToldInOneLine) {
+  const std::string progress(800, '\x01');
+  base.Write("out/result.dat", progress);
+  const std::string line = "holds progress (result.dat, mistakes.dat) of other questions";
+  Result first = ImportSet();
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, line)) << first.out;
+  EXPECT_TRUE(Contains(first.out, "\"Прогресс...\"")) << first.out;
+  Result again = ImportSet();
+  EXPECT_FALSE(Contains(again.out, line)) << "the same questions again: " << again.out;
+  Result deviceKey = ImportSet({"--device-key"});
+  EXPECT_TRUE(Contains(deviceKey.out, line)) << "other places, other answers: " << deviceKey.out;
+  set.At(12, 4).text = "Другой вопрос";
+  Result changed = ImportSet({"--device-key"});
+  EXPECT_TRUE(Contains(changed.out, line)) << changed.out;
+  EXPECT_EQ(base.Read("out/result.dat"), progress);
+}
+
+// A set as the layouts of public sets carry it: WebP pictures under .jpg
+// names behind a wrong leading folder, texts longer than the fields.
+struct LayoutCase {
+  const char* name;
+  std::function<void(const TicketSetFixture&, const ContentFolder&)> write;
+  std::string root;  // relative to the set's folder; "" for the folder itself
+  bool topics;       // the layout carries topics
+};
+
+TEST_F(ImportTest, EveryLayoutGivesTheSameContent) {
+  set.At(1, 1).image = "./tmp/images/A_B/sign.jpg";
+  set.At(5, 7).image = "./images/A_B/photo.jpg";
+  set.At(2, 2).text = Words("перекрёсток", 400);
+  set.At(3, 3).answers[0] = Words("разворот", 320);
+  set.At(4, 4).tip = Words("Знак запрещает стоянку.", 900);
+  set.At(7, 7).topics = {"Дорожные знаки"};
+  set.At(1, 2).topics = {"Дорожные знаки", "Общие положения"};
+  const LayoutCase cases[] = {
+      {"tickets", [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteTo(r); }, "", true},
+      {"tickets",
+       [](const TicketSetFixture& s, const ContentFolder& r) {
+         s.WriteTo(r);
+         s.WriteTopicsTo(r, "A_B");
+       },
+       "", true},
+      {"sections",
+       [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteSectionsTo(r, "questions.json"); },
+       "", false},
+      {"flat", [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteFlatTo(r, "all.json"); },
+       "all.json", true},
+  };
+  std::string reference;
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentFolder folder;
+    DrawPicture(folder.Join("images/A_B/sign.jpg"), 600, 225, "webp");
+    DrawPicture(folder.Join("images/A_B/photo.jpg"), 320, 240, "jpeg");
+    c.write(set, folder);
+    const std::string given = c.root.empty() ? folder.path() : folder.Join(c.root);
+    fs::remove_all(Out());
+    for (const bool named : {false, true}) {
+      std::vector<std::string> args = {given, Out()};
+      if (named) args.insert(args.end(), {"--format", c.name});
+      Result r = Import(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(Contains(r.out, "pictures: 2 found (2 files decoded), 2 converted")) << r.out;
+      EXPECT_TRUE(Contains(r.out, "3 fields shortened")) << r.out;
+    }
+    EXPECT_EQ(Moved(ReadMap(Out()), false), 0);
+    EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").width, 240);
+    EXPECT_EQ(ReadGif(Out() + "/Pic/5-7.gif").height, 92);
+    std::string content = base.Read("out/Texts/key.txt") + base.Read("out/Texts/comments.txt");
+    for (int t = 1; t <= TicketCount; ++t)
+      for (int q = 1; q <= QuestionsPerTicket; ++q)
+        content += base.Read("out/Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt");
+    if (reference.empty()) reference = content;
+    EXPECT_TRUE(content == reference) << "the same questions, answers, key and explanations";
+    EXPECT_EQ(base.Exists("out/Texts/topics.txt"), c.topics);
+    if (c.topics) {
+      EXPECT_EQ(Lines(base.Read("out/Texts/topics.txt"))[1],
+                Cp1251Bytes("Дорожные знаки") + "\t1-2 7-7");
+    }
+    ExpectCheckerFindsNothing(Out());
+  }
+}
+
+TEST_F(ImportTest, LayoutNamedOrFoundIsRefusedWithTheFileNamed) {
+  ContentFolder folder;
+  set.WriteFlatTo(folder, "all.json");
+  Result wrong = Import({folder.Join("all.json"), Out(), "--format", "sections"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(Contains(wrong.err, folder.Join("all.json") + ": is not a JSON array of 40 tickets"))
+      << wrong.err;
+  folder.Write("other.json", R"({"version": 3})");
+  Result unknown = Import({folder.Join("other.json"), Out()});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(Contains(unknown.err, folder.Join("other.json") + ": is in no layout")) << unknown.err;
+  Result bogus = Import({folder.path(), Out(), "--format", "bogus"});
+  EXPECT_EQ(bogus.status, 2);
+  // A flat set short of one question says which ticket.
+  QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(folder.Read("all.json"))).array();
+  all.removeAt(5);
+  folder.Write("all.json", QJsonDocument(all).toJson().toStdString());
+  Result shortSet = Import({folder.Join("all.json"), Out()});
+  EXPECT_EQ(shortSet.status, 1);
+  EXPECT_TRUE(Contains(shortSet.err, ": Билет 40 has 19 questions, not 20")) << shortSet.err;
+  EXPECT_FALSE(fs::exists(Out()));
+}
+
+// Texts/topics.txt: a line per topic, its name TAB its questions as t-q, in
+// the order the set gives them; CP1251; a name over 99 bytes shortened.
+TEST_F(ImportTest, TopicsAreWrittenInTheSetsOrder) {
+  const std::string longName = Words("Проезд перекрёстков", 150);
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      set.At(t, q).topics = {q <= 10 ? "Общие положения" : "Разметка"};
+  set.At(40, 20).topics = {longName, "Общие положения"};
+  set.At(3, 1).topics = {longName};
+  set.At(2, 5).topics = {};
+  Result r = ImportSet();
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = Lines(base.Read("out/Texts/topics.txt"));
+  ASSERT_EQ(lines.size(), 3u);
+  std::string general = Cp1251Bytes("Общие положения") + "\t", marking = Cp1251Bytes("Разметка") + "\t";
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const std::string place = std::to_string(t) + "-" + std::to_string(q) + " ";
+      if ((q <= 10 && !(t == 2 && q == 5) && !(t == 3 && q == 1)) || (t == 40 && q == 20))
+        general += place;
+      else if (q > 10)
+        marking += place;
+    }
+  general.pop_back();
+  EXPECT_EQ(lines[0], general);
+  EXPECT_EQ(lines[1].substr(0, marking.size() - 1), marking.substr(0, marking.size() - 1));
+  const std::size_t tab = lines[2].find('\t');
+  ASSERT_NE(tab, std::string::npos);
+  EXPECT_LE(tab, 99u);
+  EXPECT_EQ(lines[2][tab - 1], '\x85') << "shortened with an ellipsis";
+  EXPECT_EQ(lines[2].substr(tab), "\t3-1 40-20");
+  EXPECT_TRUE(Contains(r.out, "3 topics")) << r.out;
 }
 
 TEST(ImportUsage, WrongUsageExitsWithTwo) {

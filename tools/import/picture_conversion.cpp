@@ -1,14 +1,15 @@
 #include "picture_conversion.h"
 
 #include <gif_lib.h>
+#include <png.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr int PaletteSize = 256;
-// The PNG writer's quality: low compression, as the copy is written once per
-// picture at import and read once per question shown.
-constexpr int LargeCopyQuality = 80;
 
 struct Rgb {
   int r, g, b;
@@ -30,9 +28,10 @@ std::vector<Rgb> OnWhite(const QImage& image) {
   QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   std::vector<Rgb> pixels;
   pixels.reserve(static_cast<std::size_t>(argb.width()) * argb.height());
-  for (int y = 0; y < argb.height(); ++y) {
+  const int width = argb.width(), height = argb.height();
+  for (int y = 0; y < height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       int a = qAlpha(line[x]);
       auto mix = [&](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
       pixels.push_back({mix(qRed(line[x])), mix(qGreen(line[x])), mix(qBlue(line[x]))});
@@ -74,24 +73,80 @@ std::vector<Rgb> ChoosePalette(const std::vector<Rgb>& pixels, int width, int he
   return palette;
 }
 
-int Nearest(const std::vector<Rgb>& palette, int r, int g, int b) {
-  int best = 0;
-  long bestDistance = -1;
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    long dr = r - palette[i].r, dg = g - palette[i].g, db = b - palette[i].b;
-    long d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;  // green weighs most for the eye
-    if (bestDistance < 0 || d < bestDistance) {
-      bestDistance = d;
-      best = static_cast<int>(i);
-    }
+// The palette colour nearest to a colour, green weighing most for the eye:
+// the same answer as comparing every colour (the lowest index among equals),
+// found by searching outwards from the colour's green in the palette ordered
+// by green, and stopping where the green alone is farther than the best.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
+    for (std::size_t i = 0; i < palette.size(); ++i) byGreen_.push_back(static_cast<int>(i));
+    std::stable_sort(byGreen_.begin(), byGreen_.end(),
+                     [&](int a, int b) { return palette[a].g < palette[b].g; });
+    for (int i : byGreen_) greens_.push_back(palette[i].g);
   }
-  return best;
-}
+
+  int operator()(int r, int g, int b) {
+    // Flat parts of a picture ask for the same colours again and again.
+    const std::uint32_t rgb = static_cast<std::uint32_t>((r << 16) | (g << 8) | b);
+    Remembered& slot = remembered_[(rgb * 2654435761u) >> (32 - RememberedBits)];
+    if (slot.rgb != rgb) slot = {rgb, Search(r, g, b)};
+    return slot.index;
+  }
+
+ private:
+  static constexpr int RememberedBits = 12;
+  struct Remembered {
+    std::uint32_t rgb = 0xFFFFFFFF;  // no colour
+    int index = 0;
+  };
+
+  int Search(int r, int g, int b) const {
+    const int n = static_cast<int>(byGreen_.size());
+    int up = static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
+    int down = up - 1;
+    int best = 0;
+    long bestDistance = -1;
+    auto consider = [&](int at) {
+      const Rgb& c = palette_[byGreen_[at]];
+      const long dr = r - c.r, dg = g - c.g, db = b - c.b;
+      const long d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+      if (bestDistance < 0 || d < bestDistance || (d == bestDistance && byGreen_[at] < best)) {
+        bestDistance = d;
+        best = byGreen_[at];
+      }
+    };
+    auto beyond = [&](int at) {
+      const long dg = g - greens_[at];
+      return bestDistance >= 0 && 4 * dg * dg > bestDistance;
+    };
+    while (up < n || down >= 0) {
+      if (up < n) {
+        if (beyond(up))
+          up = n;
+        else
+          consider(up++);
+      }
+      if (down >= 0) {
+        if (beyond(down))
+          down = -1;
+        else
+          consider(down--);
+      }
+    }
+    return best;
+  }
+
+  const std::vector<Rgb>& palette_;
+  std::vector<int> byGreen_, greens_;
+  std::vector<Remembered> remembered_ = std::vector<Remembered>(1 << RememberedBits);
+};
 
 // Floyd-Steinberg error diffusion onto the palette.
 std::vector<GifByteType> Dither(const std::vector<Rgb>& pixels, int width, int height,
                                 const std::vector<Rgb>& palette) {
   std::vector<GifByteType> out(pixels.size());
+  NearestColour nearest(palette);
   std::vector<Rgb> error(static_cast<std::size_t>(width + 2) * 2, Rgb{0, 0, 0});
   auto err = [&](int row, int x) -> Rgb& {
     return error[static_cast<std::size_t>(row & 1) * (width + 2) + x + 1];
@@ -103,7 +158,7 @@ std::vector<GifByteType> Dither(const std::vector<Rgb>& pixels, int width, int h
       Rgb& e = err(y, x);
       int r = std::clamp(p.r + e.r / 16, 0, 255), g = std::clamp(p.g + e.g / 16, 0, 255),
           b = std::clamp(p.b + e.b / 16, 0, 255);
-      int index = Nearest(palette, r, g, b);
+      int index = nearest(r, g, b);
       out[static_cast<std::size_t>(y) * width + x] = static_cast<GifByteType>(index);
       int dr = r - palette[index].r, dg = g - palette[index].g, db = b - palette[index].b;
       auto spread = [&](Rgb& to, int weight) {
@@ -151,6 +206,45 @@ bool EncodeGif(std::string& out, int width, int height, const std::vector<Rgb>& 
   if (map) GifFreeMapObject(map);
   if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
   return ok;
+}
+
+void AppendPng(png_structp png, png_bytep bytes, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(bytes), size);
+}
+
+// Full-colour PNG, made for speed: one cheap filter and the fastest deflate
+// (a few milliseconds for a 600 x 225 picture, where the toolkit's writer
+// tries every filter on every row).
+bool EncodePng(std::string& out, const std::vector<Rgb>& pixels, int width, int height) {
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
+      row[3 * x] = static_cast<png_byte>(p.r);
+      row[3 * x + 1] = static_cast<png_byte>(p.g);
+      row[3 * x + 2] = static_cast<png_byte>(p.b);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 // The size that fits box keeping the proportions, never larger than size.
@@ -217,27 +311,11 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   }
 
   // The larger copy on white as the band is, in full colour.
-  QImage onWhite(large.size(), QImage::Format_RGB32);
-  {
-    const std::vector<Rgb> mixed = OnWhite(large);
-    std::size_t at = 0;
-    for (int y = 0; y < onWhite.height(); ++y) {
-      QRgb* line = reinterpret_cast<QRgb*>(onWhite.scanLine(y));
-      for (int x = 0; x < onWhite.width(); ++x, ++at)
-        line[x] = qRgb(mixed[at].r, mixed[at].g, mixed[at].b);
-    }
-  }
-  result.largeWidth = onWhite.width();
-  result.largeHeight = onWhite.height();
-  QByteArray png;
-  QBuffer pngBuffer(&png);
-  pngBuffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&pngBuffer, "png");
-  writer.setQuality(LargeCopyQuality);
-  if (!writer.write(onWhite)) {
+  result.largeWidth = large.width();
+  result.largeHeight = large.height();
+  if (!EncodePng(result.large, OnWhite(large), large.width(), large.height())) {
     problem = "cannot be written as PNG";
     return PictureOutcome::Unreadable;
   }
-  result.large.assign(png.constData(), static_cast<std::size_t>(png.size()));
   return PictureOutcome::Written;
 }
