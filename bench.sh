@@ -6,7 +6,7 @@
 # Not part of ./test.sh. MARVIK_BENCH_RUNS sets the number of runs (15).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure_packages.sh libbenchmark-dev
+scripts/ensure_packages.sh libbenchmark-dev time util-linux
 jobs=$(nproc)
 runs=${MARVIK_BENCH_RUNS:-15}
 build=build-release
@@ -18,7 +18,8 @@ trap 'rm -f "$log"' EXIT
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARVIK_BENCH=ON -DMARVIK_WITH_TESTS=OFF \
   >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" -j"$jobs" --target marvik marvik_content marvik-bench marvik-floor \
-  marvik-startup-bench >"$log" 2>&1 || { tail -40 "$log"; exit 1; }
+  marvik-startup-bench marvik-import marvik-import-set-writer >"$log" 2>&1 ||
+  { tail -40 "$log"; exit 1; }
 
 results=$build/bench/results
 mkdir -p "$results"
@@ -32,3 +33,6 @@ echo
 "$build/bench/marvik-startup-bench" --program "$build/marvik" --floor "$build/bench/marvik-floor" \
   --content "$build" --runs "$runs" --bench-json "$results/trainer.json" \
   --runs-out "$results/startup-runs.tsv" | tee "$results/table.txt"
+echo
+echo "Timing the import of a set shaped like today's..."
+bench/import_bench.sh "$build" | tee -a "$results/table.txt"

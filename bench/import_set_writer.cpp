@@ -2,7 +2,7 @@
 // 40 ticket files of 20 questions in the per-ticket layout, texts of the
 // lengths real questions have, and 548 distinct WebP pictures of 600 x 225
 // under .jpg names behind the sets' extra leading folder.
-//   marvik-import-set-writer FOLDER
+//   marvik-import-set-writer FOLDER [PICTURES]   (PICTURES 548 unless given)
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,18 +13,19 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QString>
-
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr int Tickets = 40, Questions = 20, Pictures = 548;
+constexpr int Tickets = 40, Questions = 20, TodaysPictures = 548;
 constexpr int PictureWidth = 600, PictureHeight = 225;
 
 QString Words(QRandomGenerator& random, int count) {
-  static const char* const words[] = {"водитель", "перекрёсток", "транспортного", "средства",
-                                       "разрешается", "движение", "полосе", "знак", "пешеход",
-                                       "обгон", "остановка", "стоянка", "дороги", "в", "на"};
+  static const char* const words[] = {
+      "водитель",  "перекрёсток", "транспортного", "средства", "разрешается",
+      "движение",  "полосе",      "знак",          "пешеход",  "обгон",
+      "остановка", "стоянка",     "дороги",        "в",        "на"};
   QString s;
   for (int i = 0; i < count; ++i)
     s += QString::fromUtf8(words[random.bounded(15)]) + (i + 1 < count ? " " : "");
@@ -52,10 +53,11 @@ QImage Scene(QRandomGenerator& random, int n) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: marvik-import-set-writer FOLDER\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: marvik-import-set-writer FOLDER [PICTURES]\n", stderr);
     return 2;
   }
+  const int Pictures = argc == 3 ? std::atoi(argv[2]) : TodaysPictures;
   const QString root = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(root + "/questions/A_B/tickets");
   QDir().mkpath(root + "/images/A_B");
@@ -80,9 +82,9 @@ int main(int argc, char** argv) {
                                    {"is_correct", k == right}});
       // 548 of 800 questions have a picture, as today's A_B set.
       const bool withPicture = (t * Questions + q) % 800 < Pictures && picture < Pictures;
-      const QString image = withPicture
-                                ? QString("./tmp/images/A_B/%1.jpg").arg(picture++, 4, 10, QChar('0'))
-                                : QString("./images/no_image.jpg");
+      const QString image =
+          withPicture ? QString("./tmp/images/A_B/%1.jpg").arg(picture++, 4, 10, QChar('0'))
+                      : QString("./images/no_image.jpg");
       ticket.append(QJsonObject{
           {"title", QString("Билет %1").arg(t)},
           {"ticket_number", QString("Билет %1").arg(t)},
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
       });
     }
     QFile file(root + QString("/questions/A_B/tickets/Билет %1.json").arg(t));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(ticket).toJson()) < 0) return 1;
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(ticket).toJson()) < 0)
+      return 1;
   }
   std::printf("%d questions, %d pictures\n", Tickets * Questions, picture);
   return picture == Pictures ? 0 : 1;

@@ -1,9 +1,9 @@
 // The ticket set importer on sets written by the tests: the right answers on
 // the key's lines read back through the program's own loader, exchanges,
 // shortened fields, CP1251 bytes, pictures, refused files, the checker's verdict.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,17 +15,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <algorithm>
 #include <regex>
 #include <sstream>
 
 #include "bank/comments.h"
+#include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "platform/cp1251.h"
@@ -136,6 +136,32 @@ void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& se
   EXPECT_TRUE(Headless().sentToMain.empty()) << "a question file could not be opened";
 }
 
+// With Texts/key.txt the trainer judges each question at its published place
+// by the set's own right answer, its answers in the set's order.
+void ExpectTrainerJudgesByTheSetsKey(const std::string& out, const TicketSetFixture& set) {
+  ResetHeadlessDevice();
+  ASSERT_TRUE(SetHeadlessProgramDir(out));
+  ASSERT_TRUE(LoadContentKey());
+  ASSERT_TRUE(ContentKey.loaded);
+  StudyState.Mode = Training;
+  Settings.nShuffle = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const FixtureQuestion& fq = set.At(t, q);
+      StudyState.CurrentTicket = static_cast<std::uint16_t>(t);
+      StudyState.CurrentQuestion = static_cast<std::uint16_t>(q);
+      LoadQuestion();
+      const QuestionRecord& r = QuestionBank[t][q];
+      SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q));
+      ASSERT_EQ(RightSlot, fq.right);
+      EXPECT_EQ(r.text, Cp1251Bytes(fq.text));
+      for (std::size_t k = 0; k < fq.answers.size(); ++k)
+        EXPECT_EQ(r.answers[k + 1], Cp1251Bytes(fq.answers[k]));
+    }
+  ForgetContentKey();
+  EXPECT_TRUE(Headless().sentToMain.empty()) << "a question file could not be opened";
+}
+
 void ExpectCheckerFindsNothing(const std::string& out) {
   Result check = Run(MARVIK_CHECKER, {out});
   EXPECT_EQ(check.status, 0) << check.out;
@@ -210,9 +236,10 @@ TEST_F(ImportTest, PositionThatCannotPlaceItsQuestionsTradesWithAnotherPosition)
   EXPECT_EQ(Moved(map, true), 2) << "one question goes each way";
   EXPECT_EQ(Moved(map, false), 2) << "the question that cannot stay is the one given away";
   EXPECT_TRUE(Contains(r.out, "note: Билет 33, вопрос 16 is written as ")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "note: Билет 7, вопрос 9 is written as 33-16 (another question "
-                              "position): position 16 had too few questions with 5 or more "
-                              "answers"))
+  EXPECT_TRUE(Contains(r.out,
+                       "note: Билет 7, вопрос 9 is written as 33-16 (another question "
+                       "position): position 16 had too few questions with 5 or more "
+                       "answers"))
       << r.out;
   EXPECT_TRUE(Contains(r.out, "2 questions exchanged (2 between positions)")) << r.out;
   ExpectTrainerReadsTheSet(Out(), set);
@@ -241,18 +268,20 @@ TEST_F(ImportTest, TextsAreCp1251LinesWithLineBreaksAsSpaces) {
   Result r = ImportSet({"--device-key"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(KeyOf(4, 2), 2);
-  std::string expected = "\xA8\xE6 \xE8 \xAB\xB8\xEB\xEA\xE0\xBB \x97 \x93\xEA\xE0\xE2\xFB\xF7\xEA"
-                         "\xE8\x94-\xE4\xE5\xF4\xE8\xF1 \xB9 5\n"
-                         "\xCD\xE5\xF2 \x97 cafe\n"
-                         "\xC4\xE0, \xEC\xEE\xE6\xED\xEE\n"
-                         "\xC8\xE5\xF0\xEE\xE3\xEB\xE8\xF4 ?\n";
+  std::string expected =
+      "\xA8\xE6 \xE8 \xAB\xB8\xEB\xEA\xE0\xBB \x97 \x93\xEA\xE0\xE2\xFB\xF7\xEA"
+      "\xE8\x94-\xE4\xE5\xF4\xE8\xF1 \xB9 5\n"
+      "\xCD\xE5\xF2 \x97 cafe\n"
+      "\xC4\xE0, \xEC\xEE\xE6\xED\xEE\n"
+      "\xC8\xE5\xF0\xEE\xE3\xEB\xE8\xF4 ?\n";
   EXPECT_EQ(base.Read("out/Texts/4-2.txt"), expected);
   std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
   ASSERT_EQ(comments.size(), 800u);
   EXPECT_EQ(comments[(4 - 1) * 20 + 1], "\xD1\xF2\xF0\xEE\xEA\xE0 1. \xD1\xF2\xF0\xEE\xEA\xE0 2.");
   EXPECT_EQ(comments[0], Cp1251Bytes(set.At(1, 1).tip));
-  EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 2 (4-2): answer 2: U+00E9 \"é\" is not in "
-                              "CP1251: written as \"e\""))
+  EXPECT_TRUE(Contains(r.out,
+                       "note: Билет 4, вопрос 2 (4-2): answer 2: U+00E9 \"é\" is not in "
+                       "CP1251: written as \"e\""))
       << r.out;
   EXPECT_TRUE(Contains(r.out, "answer 3: U+4E2D \"中\" is not in CP1251: written as \"?\""))
       << r.out;
@@ -303,10 +332,11 @@ TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
     }
   }
   EXPECT_EQ(Lines(base.Read("out/Texts/2-9.txt"))[0], std::string(299, 'x')) << "fits whole";
-  for (const char* listed :
-       {"note: Билет 2, вопрос 5 (2-5): the question shortened from 422 to ",
-        "note: Билет 2, вопрос 6 (2-6): answer ", "note: Билет 2, вопрос 7 (2-7): the explanation "
-        "shortened from ", "note: Билет 2, вопрос 8 (2-8): the explanation shortened from "})
+  for (const char* listed : {"note: Билет 2, вопрос 5 (2-5): the question shortened from 422 to ",
+                             "note: Билет 2, вопрос 6 (2-6): answer ",
+                             "note: Билет 2, вопрос 7 (2-7): the explanation "
+                             "shortened from ",
+                             "note: Билет 2, вопрос 8 (2-8): the explanation shortened from "})
     EXPECT_TRUE(Contains(r.out, listed)) << listed << "\n" << r.out;
   EXPECT_FALSE(Contains(r.out, "(2-9)")) << r.out;
   EXPECT_TRUE(Contains(r.out, "4 fields shortened")) << r.out;
@@ -378,7 +408,9 @@ TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
       EXPECT_TRUE(Contains(r.out, note + c.report)) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "pictures: 8 found (4 files decoded), 3 converted (2 scaled to fit 240 x 92), 5 missing"))
+  EXPECT_TRUE(Contains(
+      r.out,
+      "pictures: 8 found (4 files decoded), 3 converted (2 scaled to fit 240 x 92), 5 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -414,7 +446,9 @@ TEST_F(ImportTest, PictureThatIsNoRegularFileCountsAsMissing) {
       EXPECT_TRUE(Contains(r.out, note + c.report + ": the question has none")) << r.out;
     }
   }
-  EXPECT_TRUE(Contains(r.out, "pictures: 3 found (1 file decoded), 1 converted (0 scaled to fit 240 x 92), 2 missing"))
+  EXPECT_TRUE(Contains(
+      r.out,
+      "pictures: 3 found (1 file decoded), 1 converted (0 scaled to fit 240 x 92), 2 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -458,8 +492,8 @@ TEST_F(ImportTest, PictureKeepsItsColoursThroughThePalette) {
 
 // A ticket file of the fixture, changed by edit, written as Билет 5.json.
 std::string EditedTicket(const ContentFolder& root, const std::function<void(QJsonArray&)>& edit) {
-  QJsonArray ticket = QJsonDocument::fromJson(QByteArray::fromStdString(root.Read(TicketFile(5))))
-                          .array();
+  QJsonArray ticket =
+      QJsonDocument::fromJson(QByteArray::fromStdString(root.Read(TicketFile(5)))).array();
   edit(ticket);
   return QJsonDocument(ticket).toJson().toStdString();
 }
@@ -491,10 +525,14 @@ TEST_F(ImportTest, HugePictureCountsAsMissing) {
   Result r = ImportSet();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(Out() + "/Pic/4-1.gif"));
-  EXPECT_TRUE(Contains(r.out, "note: Билет 4, вопрос 1 (4-1): the picture "
-                              "\"./images/A_B/huge.png\" " + HugePictureReport +
-                              ": the question has none")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "pictures: 1 found (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
+  EXPECT_TRUE(Contains(r.out,
+                       "note: Билет 4, вопрос 1 (4-1): the picture "
+                       "\"./images/A_B/huge.png\" " +
+                           HugePictureReport + ": the question has none"))
+      << r.out;
+  EXPECT_TRUE(Contains(
+      r.out,
+      "pictures: 1 found (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -551,8 +589,7 @@ TEST_F(ImportTest, MalformedTicketFilesAreRefusedWithTheFileNamed) {
   const Case cases[] = {
       {"not an array", [] { return std::string(R"({"question": "Вопрос"})"); },
        "is not a JSON array of 20 questions"},
-      {"19 objects",
-       [&] { return EditedTicket(root, [](QJsonArray& t) { t.removeLast(); }); },
+      {"19 objects", [&] { return EditedTicket(root, [](QJsonArray& t) { t.removeLast(); }); },
        "holds 19 questions, not 20"},
       {"no true answer",
        [&] { return EditedTicket(root, [](QJsonArray& t) { SetCorrect(t, 4, {}); }); },
@@ -596,8 +633,9 @@ TEST_F(ImportTest, CategoryChoosesTheSetsFolder) {
   set.WriteTo(root, "C_D");
   Result missing = Import({root.path(), Out()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(Contains(missing.err, "/questions/A_B/tickets: no such folder (categories in the "
-                                    "set: C_D)"))
+  EXPECT_TRUE(Contains(missing.err,
+                       "/questions/A_B/tickets: no such folder (categories in the "
+                       "set: C_D)"))
       << missing.err;
   Result chosen = Import({root.path(), Out(), "--category", "C_D"});
   EXPECT_EQ(chosen.status, 0) << chosen.err;
@@ -646,8 +684,8 @@ TEST_F(ImportTest, LinksAndFifosAtOutputNamesAreReplacedNeverFollowed) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(victim.Read("bashrc"), before);
   EXPECT_EQ(victim.Read("map"), "another file of the victim\n");
-  for (const char* name : {"Texts/1-1.txt", "Texts/1-2.txt", "Texts/comments.txt",
-                           "Texts/key.txt", "import-map.txt", "Pic/1-1.gif", "Pic/1-1.x4.png"}) {
+  for (const char* name : {"Texts/1-1.txt", "Texts/1-2.txt", "Texts/comments.txt", "Texts/key.txt",
+                           "import-map.txt", "Pic/1-1.gif", "Pic/1-1.x4.png"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Out() + "/" + name)));
   }
@@ -679,8 +717,8 @@ TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
   base.Write("out/Texts/key.txt", "an old key");
   base.Write("out/Pic/41-1.gif", "not a place the import writes");
   base.Link("out/elsewhere", "/nonexistent/target");
-  const char* kept[] = {"result.dat", "mistakes.dat", "history.dat", "notes/mine.txt",
-                        "Texts/readme.txt", "Pic/41-1.gif"};
+  const char* kept[] = {"result.dat",     "mistakes.dat",     "history.dat",
+                        "notes/mine.txt", "Texts/readme.txt", "Pic/41-1.gif"};
   std::map<std::string, std::pair<FileIdentity, std::string>> before;
   for (const char* name : kept)
     before[name] = {IdentityOf(Out() + "/" + name), base.Read(std::string("out/") + name)};
@@ -693,7 +731,8 @@ TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
     EXPECT_EQ(base.Read(std::string("out/") + name), before[name].second);
   }
   EXPECT_EQ(fs::read_symlink(Out() + "/elsewhere"), "/nonexistent/target");
-  EXPECT_FALSE(base.Exists("out/Texts/key.txt")) << "an earlier import's key does not judge this one";
+  EXPECT_FALSE(base.Exists("out/Texts/key.txt"))
+      << "an earlier import's key does not judge this one";
   EXPECT_TRUE(StagingFolders(base.path()).empty());
 }
 
@@ -756,7 +795,8 @@ TEST_F(ImportTest, KilledImportLeavesOneWholeSet) {
       ::_exit(127);
     }
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && QuestionFilesWritten(base.path(), prefix) < after) {
+    while (::waitpid(child, &status, WNOHANG) == 0 &&
+           QuestionFilesWritten(base.path(), prefix) < after) {
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
@@ -800,7 +840,8 @@ TEST_F(ImportTest, HostileJsonIsRefusedBeforeItIsBuilt) {
        "holds more than 20000 arrays and objects, more than a ticket set has"},
       {"nested objects", repeated(R"({"a":{"":0}})", 3 << 20),
        "holds more than 20000 arrays and objects, more than a ticket set has"},
-      {"numbers", repeated("0", 3 << 20), "holds more than 400000 values, more than a ticket set has"},
+      {"numbers", repeated("0", 3 << 20),
+       "holds more than 400000 values, more than a ticket set has"},
       {"over 4 MiB", std::string(5 << 20, ' ') + "[]",
        "is 5242882 bytes, more than a ticket or topic file can be (4 MiB)"},
   };
@@ -830,7 +871,9 @@ TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
   auto le32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
   };
-  auto le16 = [&](std::uint16_t v) { bmp += static_cast<char>(v & 0xFF), bmp += static_cast<char>(v >> 8); };
+  auto le16 = [&](std::uint16_t v) {
+    bmp += static_cast<char>(v & 0xFF), bmp += static_cast<char>(v >> 8);
+  };
   le32(54 + 3 * 16000u * 16000u), le32(0), le32(54), le32(40), le32(16000), le32(16000);
   le16(1), le16(24), le32(0), le32(0), le32(2835), le32(2835), le32(0), le32(0);
   root.Write("images/A_B/huge.bmp", bmp);
@@ -840,11 +883,13 @@ TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
   set.At(40, 20).image = "./images/A_B/huge.bmp";
   Result r = ImportSet();
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, "pictures: 800 found (2 files decoded), 799 converted (799 scaled "
-                              "to fit 240 x 92), 1 missing"))
+  EXPECT_TRUE(Contains(r.out,
+                       "pictures: 800 found (2 files decoded), 799 converted (799 scaled "
+                       "to fit 240 x 92), 1 missing"))
       << r.out;
-  EXPECT_TRUE(Contains(r.out, "\"./images/A_B/huge.bmp\" is 16000 x 16000 pixels, too large to "
-                              "decode in its format"))
+  EXPECT_TRUE(Contains(r.out,
+                       "\"./images/A_B/huge.bmp\" is 16000 x 16000 pixels, too large to "
+                       "decode in its format"))
       << r.out;
   const std::string first = base.Read("out/Pic/1-1.gif");
   EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").width, 122);
@@ -876,12 +921,9 @@ TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
     int gifWidth, gifHeight;
   };
   const Case cases[] = {
-      {1, "webp.jpg", "webp", 600, 225, 240, 90},
-      {2, "jpeg.png", "jpeg", 480, 92, 240, 46},
-      {3, "png.jpg", "png", 100, 50, 100, 50},
-      {4, "bmp.jpg", "bmp", 230, 92, 230, 92},
-      {5, "gif.webp", "gif", 120, 46, 120, 46},
-      {6, "animated.jpg", "", 300, 120, 230, 92},
+      {1, "webp.jpg", "webp", 600, 225, 240, 90}, {2, "jpeg.png", "jpeg", 480, 92, 240, 46},
+      {3, "png.jpg", "png", 100, 50, 100, 50},    {4, "bmp.jpg", "bmp", 230, 92, 230, 92},
+      {5, "gif.webp", "gif", 120, 46, 120, 46},   {6, "animated.jpg", "", 300, 120, 230, 92},
       {7, "broken.jpg", nullptr, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -891,8 +933,8 @@ TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
   }
   root.WritePicture(1, 1, 120, 46);  // the toolkit writes no GIF
   fs::rename(root.Join("Pic/1-1.gif"), root.Join("images/A_B/gif.webp"));
-  root.Write("images/A_B/broken.jpg", std::string("RIFF\x30\0\0\0WEBPVP8 \x24\0\0\0", 20) +
-                                          std::string(36, '\x5A'));
+  root.Write("images/A_B/broken.jpg",
+             std::string("RIFF\x30\0\0\0WEBPVP8 \x24\0\0\0", 20) + std::string(36, '\x5A'));
   Result r = ImportSet();
   ASSERT_EQ(r.status, 0) << r.err;
   for (const Case& c : cases) {
@@ -906,14 +948,16 @@ TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
     GifSize size = ReadGif(gif);
     EXPECT_EQ(size.width, c.gifWidth);
     EXPECT_EQ(size.height, c.gifHeight);
-    QImage large(QString::fromStdString(Out() + "/Pic/9-" + std::to_string(c.question) + ".x4.png"));
+    QImage large(
+        QString::fromStdString(Out() + "/Pic/9-" + std::to_string(c.question) + ".x4.png"));
     EXPECT_EQ(large.size(), QSize(c.width, c.height)) << "the larger copy is never enlarged";
   }
   // The first frame of the animation: the red block of the drawing in its corner.
   QImage first(QString::fromStdString(Out() + "/Pic/9-6.gif"));
   EXPECT_GT(qRed(first.pixel(20, 10)), 180);
-  EXPECT_TRUE(Contains(r.out, "pictures: 7 found (7 files decoded), 6 converted (3 scaled to fit "
-                              "240 x 92), 1 missing"))
+  EXPECT_TRUE(Contains(r.out,
+                       "pictures: 7 found (7 files decoded), 6 converted (3 scaled to fit "
+                       "240 x 92), 1 missing"))
       << r.out;
   EXPECT_FALSE(Contains(r.err, "warning")) << "one missing picture is a note, not a warning";
   ExpectCheckerFindsNothing(Out());
@@ -924,7 +968,8 @@ TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
 TEST_F(ImportTest, LargerCopyFitsFourTimesTheBand) {
   const struct {
     int width, height, largeWidth, largeHeight;
-  } cases[] = {{2000, 1000, 736, 368}, {3000, 368, 960, 117}, {960, 368, 960, 368}, {50, 20, 50, 20}};
+  } cases[] = {
+      {2000, 1000, 736, 368}, {3000, 368, 960, 117}, {960, 368, 960, 368}, {50, 20, 50, 20}};
   for (int i = 0; i < 4; ++i) {
     const std::string name = "images/A_B/p" + std::to_string(i) + ".jpg";
     DrawPicture(root.Join(name), cases[i].width, cases[i].height, "webp");
@@ -954,9 +999,8 @@ TEST_F(ImportTest, ManyMissingPicturesGetAWarningLine) {
                                         : "./images/no_image.jpg";
     Result r = ImportSet();
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string warning = "marvik-import: warning: " + std::to_string(missing) +
-                                " of the " + std::to_string(missing) +
-                                " pictures the set names are missing";
+    const std::string warning = "marvik-import: warning: " + std::to_string(missing) + " of the " +
+                                std::to_string(missing) + " pictures the set names are missing";
     EXPECT_EQ(Contains(r.err, warning), missing > 3) << r.err;
   }
 }
@@ -993,6 +1037,7 @@ TEST_F(ImportTest, OwnKeyKeepsEveryQuestionAtItsPublishedPlace) {
         EXPECT_EQ(file[k + 1], Cp1251Bytes(fq.answers[k]));
     }
   }
+  ExpectTrainerJudgesByTheSetsKey(Out(), set);
   ExpectCheckerFindsNothing(Out());
 }
 
@@ -1034,7 +1079,8 @@ TEST_F(ImportTest, EveryLayoutGivesTheSameContent) {
   set.At(7, 7).topics = {"Дорожные знаки"};
   set.At(1, 2).topics = {"Дорожные знаки", "Общие положения"};
   const LayoutCase cases[] = {
-      {"tickets", [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteTo(r); }, "", true},
+      {"tickets", [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteTo(r); }, "",
+       true},
       {"tickets",
        [](const TicketSetFixture& s, const ContentFolder& r) {
          s.WriteTo(r);
@@ -1042,9 +1088,12 @@ TEST_F(ImportTest, EveryLayoutGivesTheSameContent) {
        },
        "", true},
       {"sections",
-       [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteSectionsTo(r, "questions.json"); },
+       [](const TicketSetFixture& s, const ContentFolder& r) {
+         s.WriteSectionsTo(r, "questions.json");
+       },
        "", false},
-      {"flat", [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteFlatTo(r, "all.json"); },
+      {"flat",
+       [](const TicketSetFixture& s, const ContentFolder& r) { s.WriteFlatTo(r, "all.json"); },
        "all.json", true},
   };
   std::string reference;
@@ -1092,11 +1141,13 @@ TEST_F(ImportTest, LayoutNamedOrFoundIsRefusedWithTheFileNamed) {
   folder.Write("other.json", R"({"version": 3})");
   Result unknown = Import({folder.Join("other.json"), Out()});
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_TRUE(Contains(unknown.err, folder.Join("other.json") + ": is in no layout")) << unknown.err;
+  EXPECT_TRUE(Contains(unknown.err, folder.Join("other.json") + ": is in no layout"))
+      << unknown.err;
   Result bogus = Import({folder.path(), Out(), "--format", "bogus"});
   EXPECT_EQ(bogus.status, 2);
   // A flat set short of one question says which ticket.
-  QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(folder.Read("all.json"))).array();
+  QJsonArray all =
+      QJsonDocument::fromJson(QByteArray::fromStdString(folder.Read("all.json"))).array();
   all.removeAt(5);
   folder.Write("all.json", QJsonDocument(all).toJson().toStdString());
   Result shortSet = Import({folder.Join("all.json"), Out()});
@@ -1119,7 +1170,8 @@ TEST_F(ImportTest, TopicsAreWrittenInTheSetsOrder) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = Lines(base.Read("out/Texts/topics.txt"));
   ASSERT_EQ(lines.size(), 3u);
-  std::string general = Cp1251Bytes("Общие положения") + "\t", marking = Cp1251Bytes("Разметка") + "\t";
+  std::string general = Cp1251Bytes("Общие положения") + "\t",
+              marking = Cp1251Bytes("Разметка") + "\t";
   for (int t = 1; t <= TicketCount; ++t)
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
       const std::string place = std::to_string(t) + "-" + std::to_string(q) + " ";
@@ -1141,8 +1193,12 @@ TEST_F(ImportTest, TopicsAreWrittenInTheSetsOrder) {
 
 TEST(ImportUsage, WrongUsageExitsWithTwo) {
   const std::vector<std::string> cases[] = {
-      {}, {"root"}, {"root", "out", "extra"}, {"root", "out", "--bogus"},
-      {"root", "out", "--category"}, {"root", "out", "--category", "../up"},
+      {},
+      {"root"},
+      {"root", "out", "extra"},
+      {"root", "out", "--bogus"},
+      {"root", "out", "--category"},
+      {"root", "out", "--category", "../up"},
   };
   for (const auto& args : cases) {
     Result r = Import(args);
@@ -1160,12 +1216,12 @@ TEST(TextFitting, ShortensAtBoundariesAndMapsCharacters) {
     bool shortened;
   } cases[] = {
       {"  a\r\n\tb  ", 299, false, "a b", false},
-      {"abc def", 7, false, "abc def", false},               // exactly the limit
-      {"abc defg", 7, false, "abc\x85", true},               // the word that does not fit goes
-      {"abc, defg", 7, false, "abc\x85", true},              // no comma before the ellipsis
-      {"abcdefghij", 5, false, "abcd\x85", true},            // one long word is cut inside
+      {"abc def", 7, false, "abc def", false},     // exactly the limit
+      {"abc defg", 7, false, "abc\x85", true},     // the word that does not fit goes
+      {"abc, defg", 7, false, "abc\x85", true},    // no comma before the ellipsis
+      {"abcdefghij", 5, false, "abcd\x85", true},  // one long word is cut inside
       {"One two. Three four five", 14, true, "One two\x85", true},
-      {"One two. three four five", 14, true, "One two.\x85", true},    // no capital: not a sentence
+      {"One two. three four five", 14, true, "One two.\x85", true},  // no capital: not a sentence
       {"Ab. Cd ef gh ij kl mn", 20, true, "Ab. Cd ef gh ij kl\x85", true},  // too early a sentence
       {"Да! Нет нет", 6, true, "\xC4\xE0!\x85", true},
       {"x\u2212y \u201Cq\u201D \u2015 z\u200B", 299, false, "x-y \x93q\x94 \x97 z", false},

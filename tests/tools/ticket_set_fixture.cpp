@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -86,7 +85,8 @@ void TicketSetFixture::WriteSectionsTo(const ContentFolder& root, const std::str
                                  {"hint", Q(q.tip)},
                                  {"image", Q(q.image)}});
     }
-    sections.append(QJsonObject{{"section", Q("Билет " + std::to_string(n))}, {"tickets", tickets}});
+    sections.append(
+        QJsonObject{{"section", Q("Билет " + std::to_string(n))}, {"tickets", tickets}});
   }
   root.Write(file, QJsonDocument(sections).toJson().toStdString());
 }

@@ -608,6 +608,9 @@ ContentReport CheckContent(const std::string& dir) {
       for (int q = 1; q <= QuestionsPerTicket; ++q) {
         check.CheckPicture(t, q);
         expected.insert(FileLeaf(PictureFileTail, t, q));
+        // The larger copy marvik-import writes beside it, for a screen drawn
+        // at a factor above 1.
+        expected.insert(std::to_string(t) + "-" + std::to_string(q) + ".x4.png");
       }
     check.CheckStrays(pics, picsName, expected);
   }

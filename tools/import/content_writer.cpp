@@ -41,7 +41,8 @@ std::string QuestionFile(const SetQuestion& sq, int keyLine, const std::string& 
   std::string bytes = Field(sq.text, TextLimit, false, label + ": the question", report) + "\n";
   for (int k : order)
     bytes += Field(sq.answers[k - 1].text, TextLimit, false,
-                   label + ": answer " + std::to_string(k), report) + "\n";
+                   label + ": answer " + std::to_string(k), report) +
+             "\n";
   return bytes;
 }
 
@@ -70,7 +71,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
       std::string label = Source(sq) + " (" + Place(t, q) + ")";
       map += Place(t, q) + " <- " + Source(sq) + "\n";
       const std::string file = "Texts/" + Place(t, q) + ".txt";
-      const std::string bytes = QuestionFile(sq, ownKey ? 0 : KeyOf(t, q), label, report);
+      const std::string bytes = QuestionFile(sq, ownKey ? 0 : BuiltInKeyOf(t, q), label, report);
       sameQuestions = sameQuestions && folder.HeldBefore(file, bytes);
       if (!folder.Write(file, bytes, error)) return false;
       keyFile += static_cast<char>('0' + sq.Right());
@@ -98,12 +99,12 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
           const PictureOutcome outcome = ConvertPicture(sq.picture, picture, done->problem);
           report.decodedPictures += picture.decoded;
           if (outcome == PictureOutcome::Written) {
-            if (!folder.Write(gif, picture.gif, error) || !folder.Write(large, picture.large, error))
+            if (!folder.Write(gif, picture.gif, error) ||
+                !folder.Write(large, picture.large, error))
               return false;
-            *done = PictureDone{true, gif, large,
-                                picture.width != picture.sourceWidth ||
-                                    picture.height != picture.sourceHeight,
-                                ""};
+            *done = PictureDone{
+                true, gif, large,
+                picture.width != picture.sourceWidth || picture.height != picture.sourceHeight, ""};
           }
         } else if (done->written) {
           if (!folder.Copy(done->gif, gif, error) || !folder.Copy(done->large, large, error))
@@ -125,8 +126,8 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
 
   std::string topics;
   for (const SetTopic& topic : set.topics) {
-    std::string line = Field(topic.name, TopicNameLimit, false, "the topic \"" + topic.name + "\"",
-                             report);
+    std::string line =
+        Field(topic.name, TopicNameLimit, false, "the topic \"" + topic.name + "\"", report);
     if (line.empty() || topic.questions.empty()) continue;
     line += '\t';
     for (std::size_t i = 0; i < topic.questions.size(); ++i) {

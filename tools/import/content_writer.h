@@ -16,8 +16,8 @@ struct ImportReport {
   int missingPictures = 0;         // named by the set but not usable
   int decodedPictures = 0;         // distinct picture files decoded
   int shortenedFields = 0;
-  int topics = 0;                  // lines of Texts/topics.txt
-  bool otherProgress = false;      // OUT holds progress of content other than this
+  int topics = 0;              // lines of Texts/topics.txt
+  bool otherProgress = false;  // OUT holds progress of content other than this
 };
 
 // How the right answers are told to the trainer.

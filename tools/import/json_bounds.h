@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
-
 #include <string>
 
 struct JsonBounds {

@@ -4,7 +4,6 @@
 // Exit 0 when OUT was written (notes printed), 1 when the set cannot be read
 // as a ticket set or OUT cannot be written, 2 on wrong usage.
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -92,7 +91,8 @@ int main(int argc, char** argv) {
   bool knownFormat = format.empty();
   for (const SetLayout& layout : SetLayouts()) knownFormat = knownFormat || format == layout.name;
   if (paths.size() != 2 || !IsCategoryName(category) || !knownFormat) {
-    if (!knownFormat) std::fprintf(stderr, "marvik-import: no layout is called %s\n", format.c_str());
+    if (!knownFormat)
+      std::fprintf(stderr, "marvik-import: no layout is called %s\n", format.c_str());
     std::fputs(Usage().c_str(), stderr);
     return 2;
   }
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> exchanges = DescribeExchanges(*placement, answers);
   int acrossPositions = 0;
   for (int t = 1; t <= TicketCount; ++t)
-    for (int q = 1; q <= QuestionsPerTicket; ++q) acrossPositions += placement->from[t][q].number != q;
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      acrossPositions += placement->from[t][q].number != q;
   for (const std::string& note : set->notes) std::printf("note: %s\n", note.c_str());
   for (const std::string& line : exchanges) std::printf("note: %s\n", line.c_str());
   for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());

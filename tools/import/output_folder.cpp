@@ -40,7 +40,8 @@ bool InRange(const std::string& digits, int most) {
 
 // "<t>-<q><suffix>" for a question's place.
 bool IsPlaceName(const std::string& name, const std::string& suffix) {
-  if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
+  if (name.size() <= suffix.size() ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix))
     return false;
   const std::string stem = name.substr(0, name.size() - suffix.size());
   const std::size_t dash = stem.find('-');
@@ -73,7 +74,8 @@ void RemoveTree(int dirFd, const char* name, int depth = 0) {
   }
   std::vector<std::string> entries;
   while (dirent* e = ::readdir(dir))
-    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) entries.emplace_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+      entries.emplace_back(e->d_name);
   for (const std::string& entry : entries) RemoveTree(fd, entry.c_str(), depth + 1);
   ::closedir(dir);
   ::unlinkat(dirFd, name, AT_REMOVEDIR);
@@ -144,8 +146,10 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
       }
       return Failed(error, out_ + ": cannot be locked", errno);
     }
-    struct stat held {}, named {};
-    if (::fstat(outFd_, &held) == 0 && ::fstatat(parentFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    struct stat held {
+    }, named{};
+    if (::fstat(outFd_, &held) == 0 &&
+        ::fstatat(parentFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino)
       break;
     ::close(outFd_);
@@ -173,9 +177,11 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
   }
 
   std::string path = parent_ + "/" + stem + "XXXXXX";
-  if (!::mkdtemp(path.data())) return Failed(error, parent_ + ": no folder can be made beside " + name_, errno);
+  if (!::mkdtemp(path.data()))
+    return Failed(error, parent_ + ": no folder can be made beside " + name_, errno);
   staging_ = fs::path(path).filename().string();
-  stagingFd_ = ::openat(parentFd_, staging_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  stagingFd_ =
+      ::openat(parentFd_, staging_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (stagingFd_ < 0) return Failed(error, path, errno);
   // Locked as well: once swapped in, it is OUT until this import ends.
   ::flock(stagingFd_, LOCK_EX | LOCK_NB);
@@ -189,7 +195,8 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
   return true;
 }
 
-bool OutputFolder::Write(const std::string& relative, const std::string& bytes, std::string& error) {
+bool OutputFolder::Write(const std::string& relative, const std::string& bytes,
+                         std::string& error) {
   const int fd = ::openat(stagingFd_, relative.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return Failed(error, out_ + "/" + relative + ": cannot be written", errno);
@@ -277,7 +284,8 @@ bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int 
       continue;
     }
     if (depth >= DeepestCarried) {
-      error = out_ + "/" + rel + ": folders nested too deep to be kept; import into a folder of its own";
+      error = out_ + "/" + rel +
+              ": folders nested too deep to be kept; import into a folder of its own";
       return false;
     }
     if (!ownFolder && ::mkdirat(to, name.c_str(), st.st_mode & 07777) != 0)

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -103,7 +102,8 @@ class NearestColour {
 
   int Search(int r, int g, int b) const {
     const int n = static_cast<int>(byGreen_.size());
-    int up = static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
+    int up =
+        static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
     int down = up - 1;
     int best = 0;
     long bestDistance = -1;
@@ -176,8 +176,8 @@ std::vector<GifByteType> Dither(const std::vector<Rgb>& pixels, int width, int h
 }
 
 int AppendBytes(GifFileType* gif, const GifByteType* bytes, int size) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes),
-                                                   static_cast<std::size_t>(size));
+  static_cast<std::string*>(gif->UserData)
+      ->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   return size;
 }
 

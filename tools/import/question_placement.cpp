@@ -65,7 +65,7 @@ void Shortfall(const Pool& pool, int position,
                int (&lack)[AnswerSlots + 1]) {
   for (int k = 1; k <= AnswerSlots; ++k) {
     int places = 0, fitting = 0;
-    for (int t = 1; t <= TicketCount; ++t) places += KeyOf(t, position) >= k;
+    for (int t = 1; t <= TicketCount; ++t) places += BuiltInKeyOf(t, position) >= k;
     for (const Origin& o : pool.questions) fitting += answers[o.ticket][o.number] >= k;
     lack[k] = places - fitting;
   }
@@ -95,7 +95,9 @@ bool PlaceQuestions(const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1
       if (!needed) break;
       auto& own = pools[q].questions;
       // Of those with the fewest answers, one that cannot stay on its own place anyway.
-      auto stays = [&](const Origin& o) { return o.number == q && count(o) >= KeyOf(o.ticket, q); };
+      auto stays = [&](const Origin& o) {
+        return o.number == q && count(o) >= BuiltInKeyOf(o.ticket, q);
+      };
       auto out = std::min_element(own.begin(), own.end(), [&](const Origin& a, const Origin& b) {
         return count(a) != count(b) ? count(a) < count(b) : stays(b) && !stays(a);
       });
@@ -141,7 +143,7 @@ bool PlaceQuestions(const int (&answers)[TicketCount + 1][QuestionsPerTicket + 1
     for (int i = 1; i <= TicketCount; ++i)
       for (int t = 1; t <= TicketCount; ++t) {
         const Origin& o = pool[i - 1];
-        if (count(o) < KeyOf(t, q))
+        if (count(o) < BuiltInKeyOf(t, q))
           cost[i][t] = Unfit;
         else
           cost[i][t] = (o.ticket == t && o.number == q) ? 0 : 1;
@@ -169,7 +171,7 @@ std::vector<std::string> DescribeExchanges(
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
       const Origin& o = placement.from[t][q];
       if (o.ticket == t && o.number == q) continue;
-      int count = answers[o.ticket][o.number], own = KeyOf(o.ticket, o.number);
+      int count = answers[o.ticket][o.number], own = BuiltInKeyOf(o.ticket, o.number);
       std::string line = name(o) + " is written as " + place(t, q);
       if (o.number != q) line += " (another question position)";
       std::string why = ": exchanged to make room";

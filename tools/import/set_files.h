@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <QByteArray>
-
 #include <string>
 
 // The largest file of each kind the tool reads. A real ticket or topic file is

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -48,7 +47,8 @@ const SingleFile& SingleFileOf(const SetSource& source) {
     if (source.file.empty())
       cached.problem = "no file";
     else if (ReadJson(source.file, WholeSetFileKind, cached.doc, cached.problem) !=
-             SetFileRead::Read && cached.problem.empty())
+                 SetFileRead::Read &&
+             cached.problem.empty())
       cached.problem = "cannot be read";
   }
   return cached;
@@ -82,7 +82,8 @@ int NumberIn(const QJsonValue& value) {
   const std::size_t digit = s.find_first_of("0123456789");
   if (digit == std::string::npos) return 0;
   int n = 0;
-  for (std::size_t i = digit; i < s.size() && i < digit + 4 && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
+  for (std::size_t i = digit;
+       i < s.size() && i < digit + 4 && std::isdigit(static_cast<unsigned char>(s[i])); ++i)
     n = n * 10 + (s[i] - '0');
   return n;
 }
@@ -218,8 +219,8 @@ bool TicketsRead(const SetSource& source, TicketSet& set, std::vector<std::strin
   }
   bool ok = true;
   for (int t = 1; t <= TicketCount; ++t)
-    ok = ReadTicket((fs::path(source.folder) / TicketFileName(source.category, t)).string(), t,
-                    set, errors) &&
+    ok = ReadTicket((fs::path(source.folder) / TicketFileName(source.category, t)).string(), t, set,
+                    errors) &&
          ok;
   if (!ok) return false;
   ResolvePictures(source.folder, set);
@@ -272,7 +273,8 @@ std::string SectionQuestion(const QJsonValue& value, SetQuestion& q) {
   }
   const QJsonValue hint = object.value(QLatin1String("hint"));
   const QJsonValue image = object.value(QLatin1String("image"));
-  if (!hint.isUndefined() && !hint.isNull() && !hint.isString()) return "has a \"hint\" that is not text";
+  if (!hint.isUndefined() && !hint.isNull() && !hint.isString())
+    return "has a \"hint\" that is not text";
   if (!image.isUndefined() && !image.isNull() && !image.isString())
     return "has an \"image\" that is not text";
   q.tip = Utf8(hint.toString());
@@ -403,9 +405,9 @@ bool ReadSet(const SetSource& source, const std::string& format, TicketSet& set,
   // A single file no layout knows: said of the file.
   if (!source.file.empty() && !fs::is_directory(TicketsFolder(source))) {
     const SingleFile& file = SingleFileOf(source);
-    errors.push_back(source.file + ": " +
-                     (file.problem.empty() ? "is in no layout the tool reads (see --help)"
-                                           : file.problem));
+    errors.push_back(
+        source.file + ": " +
+        (file.problem.empty() ? "is in no layout the tool reads (see --help)" : file.problem));
     return false;
   }
   return TicketsRead(source, set, errors);

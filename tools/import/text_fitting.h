@@ -11,12 +11,12 @@
 // CP1251 bytes a field holds, its terminating NUL left out.
 constexpr std::size_t TextLimit = TextFieldSize - 1;        // a question or an answer
 constexpr std::size_t CommentLimit = CommentFieldSize - 1;  // an explanation
-constexpr std::size_t TopicNameLimit = 99;                 // a topic's name in topics.txt
-constexpr char Ellipsis = '\x85';          // "…" in CP1251
+constexpr std::size_t TopicNameLimit = 99;                  // a topic's name in topics.txt
+constexpr char Ellipsis = '\x85';                           // "…" in CP1251
 
 struct FittedText {
-  std::string bytes;              // CP1251, one line, at most the limit
-  std::size_t fullBytes = 0;      // CP1251 bytes before shortening
+  std::string bytes;          // CP1251, one line, at most the limit
+  std::size_t fullBytes = 0;  // CP1251 bytes before shortening
   bool shortened = false;
   std::vector<std::string> lost;  // characters CP1251 cannot write, and what became of them
 };

@@ -6,11 +6,9 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QString>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
-
 
 namespace fs = std::filesystem;
 
@@ -79,7 +77,8 @@ std::string ReadTicketQuestion(const QJsonValue& value, SetQuestion& q) {
   q.topics.clear();
   const QJsonValue topics = object.value(QLatin1String("topic"));
   for (const QJsonValue& topic : topics.isArray() ? topics.toArray() : QJsonArray{topics})
-    if (topic.isString() && HasText(Utf8(topic.toString()))) q.topics.push_back(Utf8(topic.toString()));
+    if (topic.isString() && HasText(Utf8(topic.toString())))
+      q.topics.push_back(Utf8(topic.toString()));
   return "";
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QJsonValue>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,21 +15,21 @@ struct SetAnswer {
 };
 
 struct SetQuestion {
-  int ticket = 0;    // Билет n, 1..40
-  int number = 0;    // вопрос m, 1..20
-  std::string text;  // UTF-8
-  std::vector<SetAnswer> answers;  // 2..5, exactly one correct
-  std::string tip;                 // the explanation, may be empty
-  std::string image;               // the path as the set gives it; "" for none
-  std::string picture;             // the file it resolves to inside the root; "" for none
-  std::string pictureProblem;      // why a named picture cannot be used
+  int ticket = 0;                   // Билет n, 1..40
+  int number = 0;                   // вопрос m, 1..20
+  std::string text;                 // UTF-8
+  std::vector<SetAnswer> answers;   // 2..5, exactly one correct
+  std::string tip;                  // the explanation, may be empty
+  std::string image;                // the path as the set gives it; "" for none
+  std::string picture;              // the file it resolves to inside the root; "" for none
+  std::string pictureProblem;       // why a named picture cannot be used
   std::vector<std::string> topics;  // the topic names the question carries (UTF-8)
 
   int Right() const;  // 1-based number of the correct answer
 };
 
 struct SetTopic {
-  std::string name;                             // UTF-8
+  std::string name;                            // UTF-8
   std::vector<std::pair<int, int>> questions;  // (ticket, number), in the set's order
 };
 
@@ -60,8 +59,7 @@ std::string TicketFileName(const std::string& category, int ticket);
 // no absolute path, no "..", no link leading out. Follows the sets' habit of an
 // extra folder in front ("./tmp/images/..." for "images/..."). "" with the
 // reason in problem when there is no such file.
-std::string ResolvePicture(const std::string& root, const std::string& image,
-                           std::string& problem);
+std::string ResolvePicture(const std::string& root, const std::string& image, std::string& problem);
 
 // True for the set's placeholder of a question without a picture.
 bool IsNoImage(const std::string& image);
