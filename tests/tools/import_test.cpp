@@ -703,6 +703,18 @@ TEST_F(ImportTest, OutInsideTheSetIsRefused) {
   }
   EXPECT_FALSE(root.Exists("content"));
   EXPECT_TRUE(root.Exists(TicketFile(40)));
+  // A set in one file: OUT may lie beside it, not around it.
+  set.WriteFlatTo(root, "flat/all.json");
+  Result around = Import({root.Join("flat/all.json"), root.Join("flat")});
+  EXPECT_EQ(around.status, 1);
+  EXPECT_TRUE(Contains(around.err, "holds the set's file")) << around.err;
+  EXPECT_TRUE(root.Exists("flat/all.json"));
+  Result beside = Import({root.Join("flat/all.json"), root.Join("flat/content")});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  // OUT's missing parents are made, as for a new account's ~/.local/share/marvik.
+  Result deep = Import({root.Join("flat/all.json"), base.Join("new/share/marvik")});
+  EXPECT_EQ(deep.status, 0) << deep.err;
+  EXPECT_TRUE(base.Exists("new/share/marvik/Texts/40-20.txt"));
 }
 
 // The learner's files and anything else the import did not write are the

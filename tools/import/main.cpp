@@ -101,9 +101,14 @@ int main(int argc, char** argv) {
 
   const SetSource source = SourceOf(root, category);
   // The import replaces OUT whole: inside the set it would swap out part of
-  // the set, and the set inside it would be read while it is replaced.
-  if (Inside(out, source.folder))
-    return Fail(out + ": lies inside the set's folder " + source.folder +
+  // the set, and the set inside it would be read while it is replaced. A set
+  // given as one file has its folder for pictures; OUT may lie beside it.
+  const bool singleFile = source.file == root;
+  if (singleFile && Inside(source.file, out))
+    return Fail(out + ": holds the set's file " + source.file +
+                "; choose a content folder of its own");
+  if (!singleFile && Inside(out, root))
+    return Fail(out + ": lies inside the set's folder " + root +
                 "; choose a content folder outside it");
 
   auto set = std::make_unique<TicketSet>();

@@ -123,6 +123,7 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
   parent_ = resolved.parent_path().string();
   name_ = resolved.filename().string();
 
+  fs::create_directories(parent_, ec);  // as "mkdir -p": ~/.local/share on a new account
   parentFd_ = ::open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd_ < 0) return Failed(error, parent_, errno);
   if (::mkdirat(parentFd_, name_.c_str(), 0777) != 0 && errno != EEXIST)
