@@ -139,6 +139,9 @@ void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& se
 // With Texts/key.txt the trainer judges each question at its published place
 // by the set's own right answer, its answers in the set's order.
 void ExpectTrainerJudgesByTheSetsKey(const std::string& out, const TicketSetFixture& set) {
+  struct Forget {
+    ~Forget() { ForgetContentKey(); }  // the next test starts on the built-in key
+  } forget;
   ResetHeadlessDevice();
   ASSERT_TRUE(SetHeadlessProgramDir(out));
   ASSERT_TRUE(LoadContentKey());
@@ -158,7 +161,6 @@ void ExpectTrainerJudgesByTheSetsKey(const std::string& out, const TicketSetFixt
       for (std::size_t k = 0; k < fq.answers.size(); ++k)
         EXPECT_EQ(r.answers[k + 1], Cp1251Bytes(fq.answers[k]));
     }
-  ForgetContentKey();
   EXPECT_TRUE(Headless().sentToMain.empty()) << "a question file could not be opened";
 }
 
