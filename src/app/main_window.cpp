@@ -208,9 +208,11 @@ bool CreateMainWindow(HINSTANCE instance, int show) {
   }
   if (!RegisterMainWindowClass(instance, className)) return false;
 
-  MainWindow = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                               nullptr);
+  // Sized by the user: the screen is then drawn at the largest whole factor
+  // that fits the window.
+  MainWindow = CreateWindowExW(0, className, title, WS_VISIBLE | WS_THICKFRAME, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               instance, nullptr);
   if (!MainWindow) return false;
 
   if (MenuBar) {

@@ -189,6 +189,8 @@ bool QuestionFileOpens(int ticket, int question) {
   return true;
 }
 
+std::uint32_t QuestionLoads = 0;
+
 void LoadQuestion() {
   const int t = StudyState.CurrentTicket;
   const int q = StudyState.CurrentQuestion;
@@ -213,6 +215,7 @@ void LoadQuestion() {
   record.question = q;
   PrepareRightSlot(t, q);
   TheAnswerCursor.selected = 0;
+  ++QuestionLoads;
 
   // Reported last, so a paint during the box already sees the whole question.
   if (!allFit) ReportLongLine(path);

@@ -40,6 +40,9 @@ bool QuestionFileOpens(int ticket, int question);
 // Loads the question at the current position: window title, picture probe,
 // texts, RightSlot in training (shuffled when asked), answer cursor cleared.
 void LoadQuestion();
+// How many questions LoadQuestion has loaded in this run: a paint can tell a
+// question just loaded from one already on the screen.
+extern std::uint32_t QuestionLoads;
 
 // Tails of the content files, as the device writes them.
 constexpr const char* QuestionFileTail = "\\Texts\\%d-%d.txt";

@@ -162,6 +162,7 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;  // a main window the user sizes (see GetWindowZoom)
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
@@ -506,6 +507,15 @@ BOOL DestroyWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
+BOOL IsZoomed(HWND window);  // maximised
+// The desktop's main window of style WS_THICKFRAME keeps the client size the
+// program gives it and draws it at the largest whole factor (1, 2, 3 ...) that
+// fits the window, centred; every coordinate the program sees stays in pixels
+// of that client size. The factor it is drawn at now, 1 for other windows; and
+// a normal window sized to show its client area at zoom (kept within the
+// desktop), FALSE when it is not such a window.
+int GetWindowZoom(HWND window);
+BOOL SetWindowZoom(HWND window, int zoom);
 BOOL SetWindowTextW(HWND window, const WCHAR* text);
 int GetWindowTextW(HWND window, WCHAR* text, int capacity);
 HWND GetParent(HWND window);  // a control's dialog
@@ -586,3 +596,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy,
                 int sw, int sh, DWORD rop);
 COLORREF GetPixel(HDC dc, int x, int y);
+// How StretchBlt shrinks and stretches: COLORONCOLOR (the default) takes the
+// nearest pixel, HALFTONE averages.
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+int SetStretchBltMode(HDC dc, int mode);

@@ -146,7 +146,8 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
   Cp1251ToWide(text, wide, TextBufferSize);
   const LONG top = AnswerBoxTop(box, picture, s, AnswerBoxes);
   RECT measured{BoxTextLeft, top, BoxTextRight * s, top};
-  const int h = DrawTextW(dc, wide, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
+  const int h =
+      DrawTextW(dc, wide, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
   RECT& r = AnswerBoxes[box];
   r = AnswerBoxRect(top, h, s);
 

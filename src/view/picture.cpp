@@ -1,12 +1,43 @@
 // The question's picture in the band above the question box.
 #include "view/picture.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/shell.h"
+#include "bank/question_loader.h"
 #include "settings/settings.h"
+
+namespace {
+
+// The question whose missing picture was waited for: only the first paint of a
+// question after it is loaded waits, so a repaint (a resize, an uncovered
+// window) shows it at once.
+std::uint32_t WaitedAfterLoad = 0;
+
+constexpr std::u16string_view PictureSuffix = u".gif";
+constexpr std::u16string_view LargerCopySuffix = u".x4.png";
+
+// Pic/<t>-<q>.x4.png beside Pic/<t>-<q>.gif: the picture at up to four times
+// the band's size, for a screen drawn at a factor; null when there is none.
+HBITMAP LoadLargerCopy(const WCHAR* path) {
+  std::u16string larger(path);
+  if (larger.size() < PictureSuffix.size() ||
+      larger.compare(larger.size() - PictureSuffix.size(), PictureSuffix.size(),
+                     PictureSuffix) != 0)
+    return nullptr;
+  larger.replace(larger.size() - PictureSuffix.size(), PictureSuffix.size(), LargerCopySuffix);
+  return SHLoadImageFile(larger.c_str());
+}
+
+}  // namespace
 
 void DrawPicture(HDC dc, const WCHAR* path) {
   if (WideCompare(path, u"EMPTY") == 0) {
-    Sleep(800);
+    if (WaitedAfterLoad != QuestionLoads) {
+      WaitedAfterLoad = QuestionLoads;
+      Sleep(800);
+    }
     return;
   }
   // The platform keeps decoded pictures: a repaint of the same question decodes
@@ -19,13 +50,31 @@ void DrawPicture(HDC dc, const WCHAR* path) {
   BITMAP info{};
   GetObjectW(bitmap, sizeof(info), &info);
   const int s = Settings.DisplayScale.x;
+  // The source is always the 520 x 200 area at the picture's origin; the
+  // platform clips it to the bitmap, so a smaller picture is drawn whole.
+  int sourceWidth = 520, sourceHeight = 200;
+
+  // At a factor the band has the pixels for a larger copy: the same area of
+  // it, averaged down to the screen's resolution.
+  HBITMAP larger = GetWindowZoom(MainWindow) > 1 ? LoadLargerCopy(path) : nullptr;
+  BITMAP largerInfo{};
+  if (larger && GetObjectW(larger, sizeof(largerInfo), &largerInfo) && info.bmWidth > 0 &&
+      info.bmHeight > 0) {
+    sourceWidth = std::min(sourceWidth, info.bmWidth) * largerInfo.bmWidth / info.bmWidth;
+    sourceHeight = std::min(sourceHeight, info.bmHeight) * largerInfo.bmHeight / info.bmHeight;
+    DeleteObject(bitmap);
+    bitmap = larger;
+  } else if (larger) {
+    DeleteObject(larger);
+  }
+  const int previousMode = bitmap == larger ? SetStretchBltMode(dc, HALFTONE) : 0;
 
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  // The source is always the 520 x 200 area at the picture's origin; the
-  // platform clips it to the bitmap, so a smaller picture is drawn whole.
-  StretchBlt(dc, 0, 0, info.bmWidth * s, info.bmHeight * s, memory, 0, 0, 520, 200, SRCCOPY);
+  StretchBlt(dc, 0, 0, info.bmWidth * s, info.bmHeight * s, memory, 0, 0, sourceWidth,
+             sourceHeight, SRCCOPY);
   SelectObject(memory, previous);
+  if (previousMode) SetStretchBltMode(dc, previousMode);
   DeleteObject(bitmap);
   DeleteDC(memory);
 }

@@ -214,14 +214,18 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
     EXPECT_EQ(Px(8 * s - 1, 4 * s - 1), PictureColor);
     EXPECT_EQ(Px(8 * s, 0), White);
     EXPECT_EQ(Px(0, 4 * s), White);
-    EXPECT_EQ(Ink(0, 4 * s, ScreenWidth * s, QuestionTopWithPicture * s - 1), 0);  // the rest of the band
+    // The rest of the band.
+    EXPECT_EQ(Ink(0, 4 * s, ScreenWidth * s, QuestionTopWithPicture * s - 1), 0);
     EXPECT_EQ(CountSleeps(800), 0);
   } else {
     EXPECT_EQ(Ink(0, 0, ScreenWidth * s, 1), 0);
     EXPECT_EQ(Px(0, 1), Black);
-    // Every paint of a question without a picture waits 800 ms.
+    // A question without a picture waits 800 ms when it is shown after it is
+    // loaded; a repaint of it on the screen does not wait, loading it again does.
     EXPECT_EQ(CountSleeps(800), 1);
     Repaint();
+    EXPECT_EQ(CountSleeps(800), 1);
+    Show(1, 1);
     EXPECT_EQ(CountSleeps(800), 2);
   }
 }
@@ -438,7 +442,8 @@ TEST_P(PictureSizes, DrawnWholeAndScaled) {
   folder.WritePicture(1, 1, c.width, c.height);
   Show(1, 1);
   const int w = std::min(c.width * s, ScreenWidth * s);
-  const int h = std::min(c.height * s, QuestionTopWithPicture * s - 1);  // the question box covers the rest
+  // The question box covers the rest.
+  const int h = std::min(c.height * s, QuestionTopWithPicture * s - 1);
   EXPECT_EQ(Px(0, 0), PictureColor);
   EXPECT_EQ(Px(w - 1, h - 1), PictureColor);
   if (c.width * s < ScreenWidth * s) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/qt/dialog_runtime.h"
+#include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 
 namespace {
@@ -186,14 +187,19 @@ int DialogWidget::StripHeight() const {
 
 int DialogWidget::BarHeight() const {
   if (!fullScreen_ || !emptyMenu_ || !owner_ || !ownerWindow_) return 0;
+  if (auto* main = dynamic_cast<const MainWindowWidget*>(ownerWindow_.data()))
+    return main->BarHeight();
   RECT client{};
   if (!GetClientRect(owner_, &client)) return 0;
   return std::max(0, ownerWindow_->height() - static_cast<int>(client.bottom - client.top));
 }
 
-// The device screen is high resolution when the main window is 480 wide or more.
+// The device screen is high resolution when the main window is 480 wide or more;
+// a main window drawn at a factor shows its dialogs at that factor too.
 int DialogWidget::ScaleOfOwner() const {
   if (!ownerWindow_) return 1;
+  if (auto* main = dynamic_cast<const MainWindowWidget*>(ownerWindow_.data()))
+    return main->PixelScale();
   RECT client{};
   int width = ownerWindow_->width();
   if (owner_ && GetClientRect(owner_, &client)) width = client.right - client.left;
@@ -218,7 +224,7 @@ void DialogWidget::PlaceFromTemplate() {
                    Units(templateRect_.height()) + 2 * frame + StripHeight());
   QRect area;
   if (ownerWindow_) {
-    area = ownerWindow_->geometry();
+    area = DeviceScreenArea(ownerWindow_);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = screen->availableGeometry();
   }
@@ -242,7 +248,7 @@ void DialogWidget::FollowOwner() {
       for (HWND child : window_->children) StyleDialogControl(child, scale_);
     }
   }
-  setGeometry(ownerWindow_->geometry());
+  setGeometry(DeviceScreenArea(ownerWindow_));
   Layout();
   NotifySize();
 }

@@ -64,7 +64,7 @@ void UseOnlyTheDeviceFonts() {
 
 int DeviceScreenScale() {
   const MainWindowWidget* main = MainWidgetOf(CurrentMainWindow());
-  return main ? ScreenScaleOfWidth(main->width()) : 1;
+  return main ? main->ScreenScale() : 1;
 }
 
 LOGFONTW SystemLogFont() { return SystemLogFontAt(DeviceScreenScale()); }

@@ -241,8 +241,8 @@ int GetObjectW(HGDIOBJ object, int size, void* out) {
       if (size < static_cast<int>(sizeof(BITMAP))) return 0;
       BITMAP bm{};
       bm.bmType = 0;
-      bm.bmWidth = object->image.width();
-      bm.bmHeight = object->image.height();
+      bm.bmWidth = LogicalWidth(object->image);  // a surface's own pixels, at any factor
+      bm.bmHeight = LogicalHeight(object->image);
       bm.bmWidthBytes = object->image.width() * 4;
       bm.bmPlanes = 1;
       bm.bmBitsPixel = 32;

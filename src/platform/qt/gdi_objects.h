@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/win.h"
@@ -37,6 +38,7 @@ struct DeviceContext {
   COLORREF textColor = 0x00000000;
   COLORREF backgroundColor = 0x00FFFFFF;
   QPoint position;
+  int stretchMode = COLORONCOLOR;
 };
 
 // Where a device context draws: the image, and for a window DC the widget that
@@ -66,6 +68,18 @@ QImage OnWhite(const QImage& image);
 // overflows; what is drawn on the image stays the same.
 constexpr std::int64_t FarAway = 1 << 24;
 inline int Near(std::int64_t v) { return static_cast<int>(std::clamp(v, -FarAway, FarAway)); }
+
+// Device pixels per pixel of an image: above 1 on the screen of a main window
+// drawn at a larger factor and on the surfaces made compatible with it, where
+// every coordinate the program gives is a pixel of the screen's own size.
+inline int FactorOf(const QImage& image) {
+  return std::max(1, static_cast<int>(std::lround(image.devicePixelRatio())));
+}
+inline int LogicalWidth(const QImage& image) { return image.width() / FactorOf(image); }
+inline int LogicalHeight(const QImage& image) { return image.height() / FactorOf(image); }
+inline bool HasPixel(const QImage& image, int x, int y) {
+  return x >= 0 && y >= 0 && x < LogicalWidth(image) && y < LogicalHeight(image);
+}
 
 inline QRgb RgbOf(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF ColorRefOf(QRgb c) {

@@ -35,6 +35,17 @@ bool ClipSegment(double x0, double y0, double x1, double y1, const QRectF& box, 
 }
 
 void PlotPixel(QImage& image, int x, int y, QRgb color, int width) {
+  if (const int f = FactorOf(image); f > 1) {
+    // At a factor, the pixel is a square of device pixels.
+    const int half = width / 2;
+    const QRect block = QRect((x - half) * f, (y - half) * f, width * f, width * f)
+                            .intersected(image.rect());
+    for (int row = block.top(); row <= block.bottom(); ++row) {
+      QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+      std::fill(line + block.left(), line + block.right() + 1, color);
+    }
+    return;
+  }
   if (width <= 1) {
     if (image.valid(x, y)) image.setPixel(x, y, color);
     return;
@@ -73,10 +84,10 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   QImage& image = *target.image;
   // Edges far beyond the image move to just beyond it: the same pixels show.
   const auto near = [](int v, int size) { return std::clamp(v, -2, size + 2); };
-  left = near(left, image.width());
-  right = near(right, image.width());
-  top = near(top, image.height());
-  bottom = near(bottom, image.height());
+  left = near(left, LogicalWidth(image));
+  right = near(right, LogicalWidth(image));
+  top = near(top, LogicalHeight(image));
+  bottom = near(bottom, LogicalHeight(image));
   if (right - left < 1 || bottom - top < 1) return TRUE;
   const GdiObject* pen = dc->pen;
   const GdiObject* brush = dc->brush;
@@ -122,11 +133,12 @@ BOOL LineTo(HDC dc, int x, int y) {
   const QRgb color = RgbOf(pen->color);
   std::int64_t x0 = from.x(), y0 = from.y(), xe = x, ye = y;
   bool drawEnd = false;
-  const std::int64_t reach = std::max(image.width(), image.height()) + 8;
+  const int width = LogicalWidth(image), height = LogicalHeight(image);
+  const std::int64_t reach = std::max(width, height) + 8;
   if (std::max({std::abs(x0), std::abs(y0), std::abs(xe), std::abs(ye)}) > 4 * reach) {
     // A segment from far away: only its part near the image is walked.
     double t0, t1;
-    const QRectF box(-4, -4, image.width() + 8, image.height() + 8);
+    const QRectF box(-4, -4, width + 8, height + 8);
     if (!ClipSegment(x0, y0, xe, ye, box, &t0, &t1)) return TRUE;
     const double fx = static_cast<double>(x0), fy = static_cast<double>(y0);
     const double dxf = static_cast<double>(xe - x0), dyf = static_cast<double>(ye - y0);

@@ -27,40 +27,85 @@ std::vector<QImage>& KeptBitmapMemory() {
   return *kept;
 }
 
-// A white image of that size, from the kept memory when there is some.
-QImage WhiteImage(int width, int height) {
+// A white image of that size in device pixels, from the kept memory when there
+// is some, at a factor.
+QImage WhiteImage(int width, int height, int factor) {
   std::vector<QImage>& kept = KeptBitmapMemory();
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (it->width() == width && it->height() == height) {
       QImage image = std::move(*it);
       kept.erase(it);
       image.fill(Qt::white);
+      image.setDevicePixelRatio(factor);
       return image;
     }
   }
   QImage image(width, height, QImage::Format_RGB32);
-  if (!image.isNull()) image.fill(Qt::white);
+  if (!image.isNull()) {
+    image.fill(Qt::white);
+    image.setDevicePixelRatio(factor);
+  }
   return image;
 }
 
-// The rectangle x, y, w, h clipped to the image; empty when nothing of it lies on it.
+// The factor of the surface a DC draws on (1 when it draws nowhere).
+int FactorOfDC(HDC dc) {
+  const DrawTarget target = TargetOf(dc);
+  return target ? FactorOf(*target.image) : 1;
+}
+
+// A rectangle of device pixels as pixels of an image at factor f, covering it.
+QRect ToLogical(const QRect& r, int f) {
+  if (f == 1) return r;
+  const auto down = [f](int v) { return v >= 0 ? v / f : -((-v + f - 1) / f); };
+  return QRect(QPoint(down(r.left()), down(r.top())),
+               QPoint(down(r.right()), down(r.bottom())));
+}
+
+// The rectangle x, y, w, h clipped to the image (in device pixels, or in the
+// image's own pixels when logical); empty when nothing of it lies on it.
 QRect ClipToImage(const QImage& image, std::int64_t x, std::int64_t y, std::int64_t w,
-                  std::int64_t h) {
+                  std::int64_t h, bool logical = false) {
   const std::int64_t l = std::max<std::int64_t>(x, 0);
   const std::int64_t t = std::max<std::int64_t>(y, 0);
-  const std::int64_t r = std::min<std::int64_t>(x + w, image.width());
-  const std::int64_t b = std::min<std::int64_t>(y + h, image.height());
+  const std::int64_t r =
+      std::min<std::int64_t>(x + w, logical ? LogicalWidth(image) : image.width());
+  const std::int64_t b =
+      std::min<std::int64_t>(y + h, logical ? LogicalHeight(image) : image.height());
   if (r <= l || b <= t) return QRect();
   return QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l),
                static_cast<int>(b - t));
 }
 
-// The source part scaled whole to the destination's size, then drawn.
+// The part of from at device pixel at of to, pixel for pixel (both in the
+// platform's one format; from a copy when both are one image).
+void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect part) {
+  const QRect target = QRect(at, part.size()).intersected(to.rect());
+  if (target.isEmpty()) return;
+  const QImage source = &from == &to ? from.copy(part) : from;
+  if (&from == &to) part.moveTopLeft(QPoint(0, 0));
+  const int dx = target.left() - at.x(), dy = target.top() - at.y();
+  const std::size_t bytes = static_cast<std::size_t>(target.width()) * sizeof(QRgb);
+  for (int row = 0; row < target.height(); ++row) {
+    const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(part.top() + dy + row)) +
+                     part.left() + dx;
+    QRgb* out = reinterpret_cast<QRgb*>(to.scanLine(target.top() + row)) + target.left();
+    std::memcpy(out, in, bytes);
+  }
+}
+
+// The source part scaled whole to the destination's size, then drawn; all in
+// device pixels.
 void StretchWhole(QImage& to, int x, int y, int width, int height, const QImage& from,
-                  const QRect& part, bool mirrorX, bool mirrorY) {
-  QImage pixels =
-      from.copy(part).scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                  const QRect& part, bool mirrorX, bool mirrorY, bool halftone) {
+  QImage pixels = from.copy(part).scaled(
+      width, height, Qt::IgnoreAspectRatio,
+      halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
   if (mirrorX || mirrorY) pixels = pixels.mirrored(mirrorX, mirrorY);
+  if (FactorOf(to) > 1) {
+    CopyPixels(to, QPoint(x, y), pixels, pixels.rect());
+    return;
+  }
   QPainter p(&to);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(QPoint(x, y), pixels);
@@ -167,27 +212,55 @@ HICON IconFromImage(const QImage& image) {
   return icon;
 }
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+// Compatible with dc: at the factor of the surface dc draws on, so a surface
+// made for a scaled window's screen has its resolution.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (width < 0 || height < 0 || width > LargestBitmapSide || height > LargestBitmapSide)
     return nullptr;
   if (width == 0 || height == 0) width = height = 1;
-  QImage image = WhiteImage(width, height);
+  const int factor = FactorOfDC(dc);
+  if (std::int64_t{width} * factor > LargestBitmapSide ||
+      std::int64_t{height} * factor > LargestBitmapSide)
+    return nullptr;
+  QImage image = WhiteImage(width * factor, height * factor, factor);
   if (image.isNull()) return nullptr;
   GdiObject* bitmap = NewObject(GdiObject::Kind::Bitmap);
   bitmap->image = std::move(image);
   return bitmap;
 }
 
+int SetStretchBltMode(HDC dc, int mode) {
+  if (!IsLiveDC(dc) || (mode != COLORONCOLOR && mode != HALFTONE)) return 0;
+  return std::exchange(dc->stretchMode, mode);
+}
+
 // ---- Block copies ----------------------------------------------------------------
+
+namespace {
+
+std::int64_t Times(std::int64_t v, int f) { return v * f; }
+
+}  // namespace
 
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) {
   if (!IsLiveDC(dst) || !IsLiveDC(src) || rop != SRCCOPY) return FALSE;
   DrawTarget to = TargetOf(dst);
   DrawTarget from = TargetOf(src);
   if (!to || !from || width <= 0 || height <= 0) return TRUE;
-  const QRect part = ClipToImage(*from.image, sx, sy, width, height);
+  const int f = FactorOf(*to.image);
+  // Between surfaces of two factors the copy is a stretch of the same extents.
+  if (FactorOf(*from.image) != f) {
+    const int mode = std::exchange(dst->stretchMode, COLORONCOLOR);
+    StretchBlt(dst, x, y, width, height, src, sx, sy, width, height, rop);
+    dst->stretchMode = mode;
+    return TRUE;
+  }
+  // Worked out in device pixels, which at factor 1 are the pixels given.
+  const QRect part = ClipToImage(*from.image, Times(sx, f), Times(sy, f), Times(width, f),
+                                 Times(height, f));
   if (part.isEmpty()) return TRUE;
-  const QPoint at(Near(std::int64_t{x} + part.x() - sx), Near(std::int64_t{y} + part.y() - sy));
+  const QPoint at(Near(Times(x, f) + part.x() - Times(sx, f)),
+                  Near(Times(y, f) + part.y() - Times(sy, f)));
   const bool sameImage = from.image == to.image;
   // A whole screen from a bitmap of its size, as each paint ends: the screen
   // takes the bitmap's pixels as they are (shared until either is drawn on
@@ -195,7 +268,12 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
   if (to.present && !sameImage && at == QPoint(0, 0) && part == to.image->rect() &&
       from.image->size() == to.image->size() && from.image->format() == to.image->format()) {
     KeepBitmapMemory(std::exchange(*to.image, *from.image));
-    to.Show(part);
+    to.Show(ToLogical(part, f));
+    return TRUE;
+  }
+  if (f > 1) {
+    CopyPixels(*to.image, at, *from.image, part);
+    to.Show(ToLogical(QRect(at, part.size()), f));
     return TRUE;
   }
   // A copy within one image goes through a copy of its pixels; between two
@@ -209,7 +287,7 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
     p.drawImage(at, *from.image, part);
   }
   p.end();
-  to.Show(QRect(at, part.size()));
+  to.Show(ToLogical(QRect(at, part.size()), f));
   return TRUE;
 }
 
@@ -228,26 +306,32 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
   if (ssw < 0) ssx += ssw, ssw = -ssw;
   if (ssh < 0) ssy += ssh, ssh = -ssh;
   if (dw > LargestBitmapSide || dh > LargestBitmapSide) return FALSE;
-  x = Near(dx), y = Near(dy), width = static_cast<int>(dw), height = static_cast<int>(dh);
   // The source rectangle is clipped to the bitmap; what is left of it fills the
-  // whole destination rectangle.
-  const QRect part = ClipToImage(*from.image, ssx, ssy, ssw, ssh);
-  if (part.isEmpty()) return TRUE;
+  // whole destination rectangle. Both in the pixels given, then in device pixels.
+  const QRect clipped = ClipToImage(*from.image, ssx, ssy, ssw, ssh, true);
+  if (clipped.isEmpty()) return TRUE;
+  const int fs = FactorOf(*from.image), fd = FactorOf(*to.image);
+  const QRect part(clipped.topLeft() * fs, clipped.size() * fs);
+  x = Near(dx * fd), y = Near(dy * fd);
+  width = static_cast<int>(dw * fd), height = static_cast<int>(dh * fd);
+  const bool halftone = dst->stretchMode == HALFTONE;
   const bool wholeTimes = width % part.width() == 0 && height % part.height() == 0;
-  const bool straight = wholeTimes && from.image != to.image &&
+  const bool straight = wholeTimes && !halftone && from.image != to.image &&
                         from.image->format() == QImage::Format_RGB32 &&
                         to.image->format() == QImage::Format_RGB32;
   if (straight) {
     StretchVisible(*to.image, x, y, width, height, *from.image, part, mirrorX, mirrorY);
   } else {
-    StretchWhole(*to.image, x, y, width, height, *from.image, part, mirrorX, mirrorY);
+    StretchWhole(*to.image, x, y, width, height, *from.image, part, mirrorX, mirrorY, halftone);
   }
-  to.Show(QRect(x, y, width, height));
+  to.Show(ToLogical(QRect(x, y, width, height), fd));
   return TRUE;
 }
 
+// At a factor, the pixel's top-left device pixel.
 COLORREF GetPixel(HDC dc, int x, int y) {
   DrawTarget target = TargetOf(dc);
-  if (!target || !target.image->valid(x, y)) return CLR_INVALID;
-  return ColorRefOf(target.image->pixel(x, y));
+  if (!target || !HasPixel(*target.image, x, y)) return CLR_INVALID;
+  const int f = FactorOf(*target.image);
+  return ColorRefOf(target.image->pixel(x * f, y * f));
 }

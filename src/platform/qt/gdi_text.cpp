@@ -300,10 +300,11 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   // The part of the rectangle on the image (worked out wide: the rectangle may
   // reach far beyond it).
   const QImage& image = *target.image;
+  const int imageWidth = LogicalWidth(image), imageHeight = LogicalHeight(image);
   const QRect box(QPoint(static_cast<int>(std::max<std::int64_t>(rect->left, 0)),
                          static_cast<int>(std::max<std::int64_t>(rect->top, 0))),
-                  QPoint(static_cast<int>(std::min<std::int64_t>(rect->right, image.width()) - 1),
-                         static_cast<int>(std::min<std::int64_t>(rect->bottom, image.height()) - 1)));
+                  QPoint(static_cast<int>(std::min<std::int64_t>(rect->right, imageWidth) - 1),
+                         static_cast<int>(std::min<std::int64_t>(rect->bottom, imageHeight) - 1)));
   if (box.isEmpty()) return height;
   const QFont drawFont = FontOfLogFont(selected);
   const int ascent = AscentOfLogFont(selected);

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
+#include "platform/qt/gdi_objects.h"
 #include "platform/qt/platform_qt.h"
 
 namespace {
@@ -70,24 +73,78 @@ MainWindowWidget::MainWindowWidget(HWND window) : QWidget(nullptr), window_(wind
   setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+
+// What shows around the screen of a scaled window.
+const QColor ScreenSurround(0x4A, 0x4F, 0x55);
+
+}  // namespace
+
 int MainWindowWidget::BarHeight() const {
   return bar_ ? bar_->height() : 0;
 }
 
+int MainWindowWidget::BarRows() const { return bar_ ? bar_->height() / zoom_ : 0; }
+
 QSize MainWindowWidget::ClientSize() const {
+  if (scaled_) return client_;
   return QSize(width(), std::max(0, height() - BarHeight()));
 }
 
+int MainWindowWidget::ScreenScale() const { return ScreenScaleOfWidth(ClientSize().width()); }
+
+void MainWindowWidget::SetScaled(bool scaled) {
+  client_ = ClientSize();
+  scaled_ = scaled;
+  zoom_ = 1;
+}
+
+QPoint MainWindowWidget::ScreenOrigin() const {
+  if (!scaled_) return QPoint(0, 0);
+  const QSize shown = QSize(client_.width(), client_.height() + BarRows()) * zoom_;
+  return QPoint(std::max(0, (width() - shown.width()) / 2),
+                std::max(0, (height() - shown.height()) / 2));
+}
+
+QRect MainWindowWidget::ScreenArea() const {
+  if (!scaled_) return QRect(mapToGlobal(QPoint(0, 0)), size());
+  return QRect(mapToGlobal(ScreenOrigin()),
+               QSize(client_.width(), client_.height() + BarRows()) * zoom_);
+}
+
+QRect MainWindowWidget::BarRect() const {
+  const QSize client = ClientSize();
+  return QRect(geometry().topLeft() + QPoint(0, client.height()),
+               QSize(client.width(), BarRows()));
+}
+
+int MainWindowWidget::FittingZoom(QSize size) const {
+  const QSize client = ClientSize();
+  const int rows = client.height() + (bar_ ? BarRows() : 0);
+  if (client.width() <= 0 || rows <= 0) return 1;
+  return std::max(1, std::min(size.width() / client.width(), size.height() / rows));
+}
+
+QSize MainWindowWidget::DesktopRoom() const {
+  const QScreen* desktop = screen();
+  if (!desktop) return QSize();
+  // The desktop's frame around the window takes its part of the room.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  return desktop->availableGeometry().size() - frame;
+}
+
 QImage& MainWindowWidget::Screen() {
-  const QSize size = ClientSize();
-  if (screen_.size() != size) {
+  const QSize size = ClientSize() * zoom_;
+  if (screen_.size() != size || FactorOf(screen_) != zoom_) {
     QImage next(size, QImage::Format_RGB32);
     next.fill(Qt::white);
-    if (!screen_.isNull() && !next.isNull()) {
+    // What fits is kept; a new factor starts white (its paint follows).
+    if (zoom_ == 1 && FactorOf(screen_) == 1 && !screen_.isNull() && !next.isNull()) {
       QPainter p(&next);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(0, 0, screen_);
     }
+    next.setDevicePixelRatio(zoom_);
     screen_ = std::move(next);
   }
   return screen_;
@@ -96,7 +153,8 @@ QImage& MainWindowWidget::Screen() {
 void MainWindowWidget::Present(const QRect& r) {
   if (!isVisible()) return;
   const QRect area = r.intersected(QRect(QPoint(0, 0), ClientSize()));
-  if (!area.isEmpty()) repaint(area);
+  if (area.isEmpty()) return;
+  repaint(QRect(ScreenOrigin() + area.topLeft() * zoom_, area.size() * zoom_));
 }
 
 void MainWindowWidget::SetBar(QWidget* bar) {
@@ -107,18 +165,69 @@ void MainWindowWidget::SetBar(QWidget* bar) {
 }
 
 void MainWindowWidget::SetClientSize(QSize size) {
-  // The bar first takes the size of the new width's screen.
-  if (bar_) ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(size.width()));
-  resize(std::max(0, size.width()), std::max(0, size.height()) + BarHeight());
+  size = size.expandedTo(QSize(0, 0));
+  if (!scaled_) {
+    // The bar first takes the size of the new width's screen.
+    if (bar_) ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(size.width()));
+    resize(size.width(), size.height() + BarHeight());
+    LayoutBar();
+    FollowClientSize();
+    return;
+  }
+  client_ = size;
+  if (bar_) ScaleSoftKeyBar(bar_, PixelScale());
+  // Never smaller than the screen at 1; a platform without a window manager
+  // (offscreen) has no use for the hint and only says so.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    setMinimumSize(client_.width(), client_.height() + BarRows());
+  if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    // A new screen size keeps the factor while the desktop has room for it.
+    const QSize room = DesktopRoom();
+    if (zoom_ > 1 && room.isValid()) zoom_ = std::min(zoom_, FittingZoom(room));
+    if (bar_) ScaleSoftKeyBar(bar_, PixelScale());
+    resize(QSize(client_.width(), client_.height() + BarRows()) * zoom_);
+  }
+  FollowZoom();
   LayoutBar();
   FollowClientSize();
+  update();
+}
+
+void MainWindowWidget::SetZoom(int zoom) {
+  if (!scaled_ || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  zoom = std::max(1, zoom);
+  const QSize room = DesktopRoom();
+  if (room.isValid()) zoom = std::min(zoom, FittingZoom(room));
+  const int rows = client_.height() + BarRows();  // at the factor shown now
+  resize(QSize(client_.width(), rows) * zoom);
+  FollowZoom();
+  LayoutBar();
+  update();
+}
+
+void MainWindowWidget::FollowZoom() {
+  if (!scaled_) return;
+  const int zoom = FittingZoom(size());
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  if (bar_) ScaleSoftKeyBar(bar_, PixelScale());
+  Screen();
+  // The screen at its new resolution is a whole new picture.
+  if (window_ && sizeNotices_ && window_ == CurrentMainWindow()) RequestMainWindowPaint();
 }
 
 void MainWindowWidget::LayoutBar() {
   if (!bar_) return;
-  ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(width()));
-  const int h = bar_->height();
-  bar_->setGeometry(0, std::max(0, height() - h), width(), h);
+  if (!scaled_) {
+    ScaleSoftKeyBar(bar_, ScreenScaleOfWidth(width()));
+    const int h = bar_->height();
+    bar_->setGeometry(0, std::max(0, height() - h), width(), h);
+    return;
+  }
+  ScaleSoftKeyBar(bar_, PixelScale());
+  const QPoint origin = ScreenOrigin();
+  bar_->setGeometry(origin.x(), origin.y() + client_.height() * zoom_, client_.width() * zoom_,
+                    bar_->height());
 }
 
 void MainWindowWidget::StartSizeNotices() {
@@ -142,14 +251,19 @@ void MainWindowWidget::FollowClientSize() {
 void MainWindowWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QImage& image = Screen();
-  const QRegion outside = QRegion(event->rect()).subtracted(QRegion(image.rect()));
-  for (const QRect& r : outside) p.fillRect(r, Qt::white);
-  const QRect shown = event->rect().intersected(image.rect());
-  if (!shown.isEmpty()) p.drawImage(shown.topLeft(), image, shown);
+  // The image's device pixels go one to one onto the widget's.
+  const QRect shownAt(ScreenOrigin(), image.size());
+  const QColor surround = scaled_ ? ScreenSurround : QColor(Qt::white);
+  const QRegion outside = QRegion(event->rect()).subtracted(QRegion(shownAt));
+  for (const QRect& r : outside) p.fillRect(r, surround);
+  const QRect shown = event->rect().intersected(shownAt);
+  if (!shown.isEmpty())
+    p.drawImage(QRectF(shown), image, QRectF(shown.translated(-shownAt.topLeft())));
 }
 
 void MainWindowWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  FollowZoom();
   LayoutBar();
   FollowClientSize();
 }
@@ -187,7 +301,11 @@ void MainWindowWidget::keyReleaseEvent(QKeyEvent* event) {
 
 void MainWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!window_ || event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  // In pixels of the client: a tap anywhere on a pixel of a scaled screen is a
+  // tap on that pixel.
+  const QPoint shown = event->position().toPoint() - ScreenOrigin();
+  if (shown.x() < 0 || shown.y() < 0) return;
+  const QPoint at(shown.x() / zoom_, shown.y() / zoom_);
   const QSize client = ClientSize();
   if (at.x() < 0 || at.y() < 0 || at.x() >= client.width() || at.y() >= client.height()) return;
   SendMessageW(window_, WM_LBUTTONUP, 0,
@@ -225,4 +343,27 @@ bool MainWindowWidget::event(QEvent* event) {
       break;
   }
   return QWidget::event(event);
+}
+
+QRect DeviceScreenArea(const QWidget* window) {
+  if (!window) return QRect();
+  if (auto* main = dynamic_cast<const MainWindowWidget*>(window)) return main->ScreenArea();
+  return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+}
+
+int GetWindowZoom(HWND window) {
+  const MainWindowWidget* main = MainWidgetOf(window);
+  return main ? main->Zoom() : 1;
+}
+
+BOOL SetWindowZoom(HWND window, int zoom) {
+  MainWindowWidget* main = MainWidgetOf(window);
+  if (!main || !main->Scaled()) return FALSE;
+  main->SetZoom(zoom);
+  return TRUE;
+}
+
+BOOL IsZoomed(HWND window) {
+  const MainWindowWidget* main = MainWidgetOf(window);
+  return main && main->isMaximized() ? TRUE : FALSE;
 }

@@ -82,9 +82,9 @@ bool ReadMenuBarResource(std::vector<BarButton>* buttons) {
 QPoint PopupPlace(const QToolButton* button, QSize size) {
   QPoint at = button->mapToGlobal(QPoint(0, 0));
   at.ry() -= size.height();
-  const QWidget* screen = button->window();
-  const int left = screen->mapToGlobal(QPoint(0, 0)).x();
-  at.setX(std::max(left, std::min(at.x(), left + screen->width() - size.width())));
+  const QRect screen = DeviceScreenArea(button->window());
+  const int left = screen.left();
+  at.setX(std::max(left, std::min(at.x(), left + screen.width() - size.width())));
   return at;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/device_control.h"
+#include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 
 namespace {
@@ -49,7 +50,8 @@ class DeviceMessageBox : public QMessageBox {
  public:
   DeviceMessageBox(Icon icon, const QString& caption, const QString& text, QWidget* screen)
       : QMessageBox(icon, caption, text, NoButton, screen), screen_(screen) {
-    scale_ = screen ? ScreenScaleOfWidth(screen->width()) : 1;
+    const auto* main = dynamic_cast<const MainWindowWidget*>(screen);
+    scale_ = main ? main->PixelScale() : screen ? ScreenScaleOfWidth(screen->width()) : 1;
     setFont(SystemFontAt(scale_));
     if (scale_ > 1 && icon != NoIcon) {
       if (auto* iconLabel = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
@@ -73,7 +75,7 @@ class DeviceMessageBox : public QMessageBox {
  private:
   void FitToDeviceScreen() {
     if (!screen_) return;
-    const QRect area(screen_->mapToGlobal(QPoint(0, 0)), screen_->size());
+    const QRect area = DeviceScreenArea(screen_);
     // The window's frame, where the desktop draws one, counts too.
     const int frame = frameGeometry().width() - width();
     const int w = area.width() - frame;

@@ -123,6 +123,9 @@ void KillTimersOf(HWND window);
 // (a 480 x 640 device), else 1.
 inline int ScreenScaleOfWidth(int width) { return width >= 480 ? 2 : 1; }
 int DeviceScreenScale();
+// Where the device screen a top-level widget shows lies on the desktop: a main
+// window's client area and bar as it shows them, else the widget itself.
+QRect DeviceScreenArea(const QWidget* window);
 // Before the toolkit starts: fontconfig knows the device's faces alone, read
 // from their files, instead of scanning every installed font.
 void UseOnlyTheDeviceFonts();

@@ -136,6 +136,7 @@ HWND CreateWindowExW(DWORD, const WCHAR* className, const WCHAR* title, DWORD st
   auto* widget = new MainWindowWidget(window);
   AttachWindow(window, widget);
   widget->setWindowTitle(QStringOfWide(title));
+  widget->SetScaled((style & WS_THICKFRAME) != 0);
   const QImage icon = ImageOfGdiObject(wc.hIcon);
   if (!icon.isNull()) widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
   // CW_USEDEFAULT: the device screen. The window rectangle is the area the
@@ -349,6 +350,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   if (window->kind == WindowObject::Kind::Main) {
     auto* main = static_cast<MainWindowWidget*>(widget);
     r = QRect(main->geometry().topLeft(), main->ClientSize());
+  } else if (window->kind == WindowObject::Kind::MenuBar && MainWidgetOf(window->parent)) {
+    r = MainWidgetOf(window->parent)->BarRect();
   } else if (widget->isWindow()) {
     r = widget->geometry();
   } else {
