@@ -499,6 +499,14 @@ int Report(const Options& options, const Series& runs) {
          "FloorPaint/scale:2/course:1", 1.2},
         {"Training step, 480 x 640, 520 x 200 pictures", "TrainingStep/scale:2/course:3",
          "FloorPaint/scale:2/course:2", 1.2},
+        // The window sized to the screen at a factor: text, lines and pictures
+        // at its resolution.
+        {"Training step, 240 x 320 at factor 1", "TrainingStepZoom/zoom:1",
+         "FloorPaintZoom/zoom:1", 1.3},
+        {"Training step, 240 x 320 at factor 2", "TrainingStepZoom/zoom:2",
+         "FloorPaintZoom/zoom:2", 1.3},
+        {"Training step, 240 x 320 at factor 3", "TrainingStepZoom/zoom:3",
+         "FloorPaintZoom/zoom:3", 1.3},
     };
     for (const auto& step : steps)
       add(step.what, step.name, NAN, step.floor, "floor: the step's work", step.target);

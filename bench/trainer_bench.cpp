@@ -34,6 +34,7 @@
 #include "picture_canvas.h"
 #include "demo_pictures.h"
 #include "platform/device_control.h"
+#include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
@@ -497,9 +498,10 @@ LOGFONTW TextFont() {
 
 enum FloorCourse { FloorAll = 0, FloorPictured = 1, FloorPictured520 = 2 };
 
-void FloorPaint(benchmark::State& state) {
-  const int s = static_cast<int>(state.range(0));
-  const FloorCourse course = static_cast<FloorCourse>(state.range(1));
+// The screen's work with bare Qt: the picture and the boxes with their texts,
+// on an image of the screen at a factor (through its device-pixel ratio, as
+// the program's surfaces), shown on a widget.
+void FloorPaintAt(benchmark::State& state, int s, FloorCourse course, int zoom) {
   const std::string& dir = course == FloorPictured520 ? contentDir520 : contentDir;
   UseContent(dir);
   MainScreen screen(s);
@@ -514,8 +516,9 @@ void FloorPaint(benchmark::State& state) {
     questions = pictured;
   }
   FloorWidget widget;
-  widget.resize(ScreenWidth * s, ScreenHeight * s);
-  widget.image = QImage(ScreenWidth * s, ScreenHeight * s, QImage::Format_RGB32);
+  widget.resize(ScreenWidth * s * zoom, ScreenHeight * s * zoom);
+  widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
+  widget.image.setDevicePixelRatio(zoom);
   widget.show();
   const LOGFONTW textFont = TextFont();
   const QFont font = FontOfLogFont(textFont);
@@ -526,7 +529,7 @@ void FloorPaint(benchmark::State& state) {
     const Position pos = questions[i++ % questions.size()];
     const QuestionRecord& record = QuestionBank[pos.ticket][pos.question];
     QPainter p(&widget.image);
-    p.fillRect(widget.image.rect(), Qt::white);
+    p.fillRect(QRect(0, 0, ScreenWidth * s, ScreenHeight * s), Qt::white);
     const bool withPicture = WideCompare(record.picture, u"EMPTY") != 0;
     if (withPicture) {
       char path[4 * MAX_PATH + 4];
@@ -565,6 +568,38 @@ void FloorPaint(benchmark::State& state) {
   TakePauses();
 }
 
+void FloorPaint(benchmark::State& state) {
+  FloorPaintAt(state, static_cast<int>(state.range(0)), static_cast<FloorCourse>(state.range(1)),
+               1);
+}
+
+// The small screen's work in a window of the factor's size.
+void FloorPaintZoom(benchmark::State& state) {
+  FloorPaintAt(state, 1, FloorAll, static_cast<int>(state.range(0)));
+}
+
+// A training step (random order) with the 240 x 320 screen drawn at a factor:
+// the window sized by the user to that many times the screen.
+void TrainingStepZoom(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  MainScreen screen(1);
+  if (!Ready(state, screen)) return;
+  MainWindowWidget* widget = MainWidgetOf(MainWindow);
+  widget->resize(ScreenWidth * zoom, ScreenHeight * zoom);
+  QCoreApplication::processEvents();
+  if (GetWindowZoom(MainWindow) != zoom) {
+    Fail(state, "the window did not take the factor");
+    return;
+  }
+  Settings.nSerialB = 0;
+  crt::srand(1);
+  StartTraining();
+  TakePauses();
+  for (auto _ : state) GoNext(0);
+  if (StudyState.Mode != Training) Fail(state, "training ended");
+  ReportPause(state, TakePauses());
+}
+
 void Register() {
   using benchmark::RegisterBenchmark;
   RegisterBenchmark("StartUp", StartUp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -590,6 +625,10 @@ void Register() {
       ->Args({2, RandomAll})->Args({2, InOrderAll})->Args({2, InOrderPictured})
       ->Args({2, InOrderPictured520})
       ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("FloorPaintZoom", FloorPaintZoom)
+      ->ArgName("zoom")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TrainingStepZoom", TrainingStepZoom)
+      ->ArgName("zoom")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStepDrift", TrainingStepDrift)
       ->ArgNames({"scale", "course"})
       ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({2, RandomAll})->Args({2, InOrderAll})

@@ -2,6 +2,7 @@
 // release; the stylus release.
 #include "app/commands.h"
 
+#include "app/main_window.h"
 #include "app/shell.h"
 #include "dialogs/comment_dialog.h"
 #include "dialogs/goto_dialog.h"
@@ -55,6 +56,9 @@ bool HandleCommand(HWND window, WPARAM w, LPARAM) {
       return true;
     case CmdSettings:
       RunDialog(SettingsDialogId, SettingsDialogProc);
+      // A new screen size applies at once: the window takes it, and the paint
+      // that follows the dialog draws the screen anew.
+      FitWindowToScreen();
       return true;
     case CmdAbout:
       RunDialog(AboutDialogId, AboutDialogProc);

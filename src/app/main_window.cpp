@@ -99,7 +99,23 @@ void FitWindowToScreen() {
              ScreenHeight * s - bar + frameHeight, FALSE);
 }
 
+// The window as the last run left it: its screen's factor, and maximised or
+// not. A value out of range leaves the window at its first size.
+void RestoreWindow() {
+  const std::int32_t v = Settings.nWindow;
+  const std::int32_t zoom = v & ~WindowMaximized;
+  if (v < 0 || zoom < 1 || zoom > LargestWindowZoom) return;
+  SetWindowZoom(MainWindow, zoom);
+  if (v & WindowMaximized) ShowWindow(MainWindow, SW_SHOWMAXIMIZED);
+}
+
 namespace {
+
+// nWindow for the next run: the factor the screen is drawn at now.
+void KeepWindow() {
+  if (!MainWindow) return;
+  Settings.nWindow = GetWindowZoom(MainWindow) | (IsZoomed(MainWindow) ? WindowMaximized : 0);
+}
 
 void OnCreate(HWND window) {
   SHMENUBARINFO info{};
@@ -136,6 +152,7 @@ void OnPaint(HWND window) {
 // options, the cursor colour last; the options' file is written once, with the
 // colour in it, so the exit hook that writes the colour again finds it stored.
 void SaveAtShutdown() {
+  KeepWindow();
   BeginSettingsSave();
   SaveSettings();
   WriteCursorColor();
@@ -169,6 +186,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   HACCEL accelerators = LoadAcceleratorsW(instance, AcceleratorTableId);
   LoadSettings();
   if (Settings.DisplayScale.x == 2) FitWindowToScreen();
+  RestoreWindow();
   WindowDC = GetDC(MainWindow);
   Repaint();  // the splash with the loading line
 

@@ -24,6 +24,7 @@ struct SettingsRecord {
   std::int32_t nGTNIfRight;
   std::int32_t nShuffle;
   std::int32_t nExamRules;
+  std::int32_t nWindow;
   ScaleFactors DisplayScale;  // (2, 2) when nVGA is 1, else (1, 1)
 };
 extern SettingsRecord Settings;
@@ -70,6 +71,11 @@ struct SettingRow {
   bool inRangeOnly = false;
 };
 
+// nWindow: the factor (1 to LargestWindowZoom) in the low bits, and
+// WindowMaximized; 0 or anything else out of range reads as factor 1.
+inline constexpr std::int32_t WindowMaximized = 0x100;
+inline constexpr std::int32_t LargestWindowZoom = 16;
+
 // The options in load and save order. The cursor colour nColorCursor shares
 // the key but is read and written by the answer cursor itself.
 inline constexpr SettingRow SettingRows[] = {
@@ -103,6 +109,10 @@ inline constexpr SettingRow SettingRows[] = {
     // Missing or anything but 1: the exam is the handheld's.
     {u"nExamRules", &SettingsRecord::nExamRules, "the exam by today's rules (1)", {0, 1}, 0,
      {ControlKind::CheckBox, 1006, 0, nullptr}, true},
+    // Kept by the main window at start-up and shutdown (WindowOption below).
+    {u"nWindow", &SettingsRecord::nWindow,
+     "main window: the factor its screen was drawn at, plus 256 when maximised",
+     {1, WindowMaximized + LargestWindowZoom}, 0},
 };
 inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];
 

@@ -36,6 +36,7 @@ const std::vector<Option> StoredOptions = {
     {u"nToBilet", &SettingsRecord::nToBilet},   {u"nToVopr", &SettingsRecord::nToVopr},
     {u"nGoToNext", &SettingsRecord::nGoToNext}, {u"nGTNIfRight", &SettingsRecord::nGTNIfRight},
     {u"nShuffle", &SettingsRecord::nShuffle},   {u"nExamRules", &SettingsRecord::nExamRules},
+    {u"nWindow", &SettingsRecord::nWindow},
 };
 
 std::int32_t Stored(const std::u16string& name) {
@@ -359,7 +360,7 @@ TEST_F(SettingsTest, RoundTripStoresWhatWasLoadedAndWhatTrainingChanged) {
       {u"nSerialB", 1}, {u"nBeg", 1},      {u"ShowCommL", 0}, {u"ShowCommE", 1},
       {u"time_max", 7}, {u"nBiletBeg", 3}, {u"nVGA", 1},      {u"nText", 12},
       {u"nToBilet", 4}, {u"nToVopr", 6},   {u"nGoToNext", 1}, {u"nGTNIfRight", 0},
-      {u"nShuffle", 0}, {u"nExamRules", 1}};
+      {u"nShuffle", 0}, {u"nExamRules", 1}, {u"nWindow", 0x102}};
   for (const auto& [name, value] : stored) SetRegistryValue(name, value);
 
   LoadSettings();
