@@ -20,3 +20,28 @@ void LayoutAnswerBoxes(const int (&heights)[ScreenBoxCount], bool picture, int s
     boxes[k] = AnswerBoxRect(AnswerBoxTop(k, picture, scale, boxes), heights[k], scale);
   }
 }
+
+bool AnswerBoxesFit(const int (&heights)[ScreenBoxCount], const RECT (&boxes)[ScreenBoxCount],
+                    int room) {
+  for (int k = 0; k < ScreenBoxCount; ++k)
+    if (heights[k] != NoBoxText && boxes[k].bottom > room) return false;
+  return true;
+}
+
+BoxFit FitAnswerBoxes(int textSize, bool picture, int scale, int room,
+                      const RECT (&boxes)[ScreenBoxCount], const BoxMeasure& measure) {
+  const auto fits = [&](bool inTextFont, int size) {
+    int heights[ScreenBoxCount];
+    measure(inTextFont, size, heights);
+    RECT laidOut[ScreenBoxCount];
+    std::copy(std::begin(boxes), std::end(boxes), laidOut);
+    LayoutAnswerBoxes(heights, picture, scale, laidOut);
+    return AnswerBoxesFit(heights, laidOut, room);
+  };
+  if (fits(false, textSize)) return BoxFit{false, textSize, true};
+  if (fits(true, textSize)) return BoxFit{true, textSize, true};
+  for (int size = std::min(textSize - 1, LargestFitTextSize); size >= SmallestFitTextSize; --size)
+    if (fits(true, size)) return BoxFit{true, size, true};
+  // Nothing fits: the smallest size hides the least.
+  return BoxFit{true, std::min(textSize, SmallestFitTextSize), false};
+}

@@ -4,6 +4,8 @@
 // others are the same at both sizes.
 #pragma once
 
+#include <functional>
+
 #include "bank/question_bank.h"
 #include "platform/win.h"
 
@@ -48,3 +50,27 @@ RECT AnswerBoxRect(LONG top, int height, int scale);
 // top to bottom; a box with NoBoxText keeps the rectangle it holds.
 void LayoutAnswerBoxes(const int (&heights)[ScreenBoxCount], bool picture, int scale,
                        RECT (&boxes)[ScreenBoxCount]);
+
+// Whether the boxes of a laid-out screen lie wholly above the row room (the
+// bar's top): every box with text ends at or above it.
+bool AnswerBoxesFit(const int (&heights)[ScreenBoxCount], const RECT (&boxes)[ScreenBoxCount],
+                    int room);
+
+// How a question screen's boxes are measured and written so that none lies
+// below the bar. The handheld measures every box in the system font, which at
+// a text size of 12 makes a long answer's box half as tall again as its text:
+// a screen that does not fit is measured again in the text font, and then
+// with the text size one step smaller at a time, not below SmallestFitTextSize,
+// until it fits. A screen that fits is left exactly as it is.
+constexpr int SmallestFitTextSize = 8;
+constexpr int LargestFitTextSize = 30;  // where a stored size beyond the range starts stepping
+struct BoxFit {
+  bool inTextFont = false;  // measured in the font the text is written in
+  int textSize = 0;         // the size the texts are written at
+  bool fits = true;         // false: even the smallest size leaves a box below the bar
+};
+// The heights of the six texts (NoBoxText for an empty one) measured as given.
+using BoxMeasure =
+    std::function<void(bool inTextFont, int textSize, int (&heights)[ScreenBoxCount])>;
+BoxFit FitAnswerBoxes(int textSize, bool picture, int scale, int room,
+                      const RECT (&boxes)[ScreenBoxCount], const BoxMeasure& measure);

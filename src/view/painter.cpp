@@ -38,12 +38,72 @@ const QuestionRecord* DisplayedRecord() {
   return &QuestionBank[t][q];
 }
 
+// How the last paint fitted the boxes of its question above the bar; a box
+// drawn again on that question (a tap's colour) is measured and written alike.
+struct ShownFit {
+  const QuestionRecord* record = nullptr;
+  int textSize = 0;
+  int scale = 0;
+  BoxFit fit;
+};
+ShownFit LastFit;
+
+BoxFit FitOf(const QuestionRecord* record) {
+  if (LastFit.record == record && LastFit.textSize == Settings.nText &&
+      LastFit.scale == ScaleFactor())
+    return LastFit.fit;
+  return BoxFit{false, Settings.nText, true};
+}
+
+// The height of a box's text wrapped to the box's width, in the system font's
+// metrics or the text font's. The measure may move its rectangle, so it gets
+// a copy.
+int MeasureBoxText(HDC dc, int box, const WCHAR* wide, LONG top, bool inTextFont) {
+  const int s = ScaleFactor();
+  RECT measured{BoxTextLeft, top, BoxTextRight * s, top};
+  const UINT align = box == 0 ? DT_CENTER : 0;
+  return DrawTextW(dc, wide, -1, &measured,
+                   DT_CALCRECT | DT_WORDBREAK | (inTextFont ? 0 : DT_INTERNAL) | align);
+}
+
+// The heights of the question's six texts, in the text font of size.
+void MeasureScreen(HDC surface, const QuestionRecord& record, bool inTextFont, int size,
+                   int (&heights)[ScreenBoxCount]) {
+  HFONT font = MakeTextFont(size);
+  HGDIOBJ previousFont = SelectObject(surface, font);
+  WCHAR wide[TextBufferSize];
+  for (int k = 0; k < ScreenBoxCount; ++k) {
+    const char* text = k == 0 ? record.text : record.answers[k];
+    heights[k] = NoBoxText;
+    if (text[0] == '\0') continue;
+    Cp1251ToWide(text, wide, TextBufferSize);
+    heights[k] = MeasureBoxText(surface, k, wide, 0, inTextFont);
+  }
+  SelectObject(surface, previousFont);
+  DeleteObject(font);
+}
+
+// Settles how the question's boxes are measured and written this paint: the
+// boxes lie above the bar, the client's bottom.
+void FitQuestionScreen(HDC surface, const QuestionRecord& record) {
+  RECT client{};
+  GetClientRect(MainWindow, &client);
+  const bool picture = WideCompare(record.picture, u"EMPTY") != 0;
+  const BoxFit fit =
+      FitAnswerBoxes(Settings.nText, picture, ScaleFactor(), client.bottom, AnswerBoxes,
+                     [&](bool inTextFont, int size, int(&heights)[ScreenBoxCount]) {
+                       MeasureScreen(surface, record, inTextFont, size, heights);
+                     });
+  LastFit = ShownFit{&record, Settings.nText, ScaleFactor(), fit};
+}
+
 void DrawQuestionScreen(HDC surface) {
   UpdateMenuState(true);
   // A record never loaded (a paint inside a box before the first question) has
   // no picture path at all: nothing to draw, nothing to report.
   const QuestionRecord* record = DisplayedRecord();
   if (record && record->picture[0] != 0) DrawPicture(surface, record->picture);
+  if (record) FitQuestionScreen(surface, *record);
   DrawAnswerBox(surface, 0, QuestionFill);
   for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
 
@@ -136,18 +196,16 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
   const int s = ScaleFactor();
   const bool picture = WideCompare(record->picture, u"EMPTY") != 0;
   const UINT align = box == 0 ? DT_CENTER : 0;
+  const BoxFit fit = FitOf(record);
 
-  HFONT font = MakeTextFont(Settings.nText);
+  HFONT font = MakeTextFont(fit.textSize);
   HGDIOBJ previousFont = SelectObject(dc, font);
 
-  // The layout takes the height of the text wrapped to the box's width; the
-  // measure may move its rectangle, so it gets a copy.
+  // The layout takes the height of the text wrapped to the box's width.
   WCHAR wide[TextBufferSize];
   Cp1251ToWide(text, wide, TextBufferSize);
   const LONG top = AnswerBoxTop(box, picture, s, AnswerBoxes);
-  RECT measured{BoxTextLeft, top, BoxTextRight * s, top};
-  const int h =
-      DrawTextW(dc, wide, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL | align);
+  const int h = MeasureBoxText(dc, box, wide, top, fit.inTextFont);
   RECT& r = AnswerBoxes[box];
   r = AnswerBoxRect(top, h, s);
 
@@ -197,8 +255,8 @@ HFONT MakeTextFont(int size) {
   // The stored size is used as it stands, also outside nText's range (its row in
   // settings.h); only the product is kept within LONG, since the registry can
   // hold any number.
-  const std::int64_t height = static_cast<std::int64_t>(size) *
-                              std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
+  const std::int64_t height =
+      static_cast<std::int64_t>(size) * std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
   font.lfHeight = static_cast<LONG>(
       std::clamp<std::int64_t>(height, -std::int64_t{0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
   return CreateFontIndirectW(&font);

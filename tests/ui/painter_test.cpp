@@ -392,6 +392,55 @@ TEST_F(ScreenTest, DemonstrationQuestionsFitTheirBoxesAtTextSizeTwelve) {
   }
 }
 
+// A long question whose boxes, measured as the handheld measures them, reach
+// below the bar: laid out again until every box lies wholly above it, at
+// both screen sizes; the stored text size stays.
+TEST_F(ScreenTest, LongQuestionKeepsEveryAnswerAboveTheBar) {
+  std::string question, answer;
+  for (int i = 0; i < 24; ++i) question += "question ";
+  for (int i = 0; i < 17; ++i) answer += "answer ";
+  folder.WriteQuestion(1, 6, {question, answer, answer, answer, answer, answer});
+  ASSERT_EQ(Settings.nText, 12);
+  for (int s : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(s));
+    UseScale(s);
+    for (auto& r : AnswerBoxes) r = RECT{};
+    Show(1, 6);
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    // As measured in the system font the fifth answer would lie below the bar.
+    int heights[ScreenBoxCount];
+    HDC dc = CreateCompatibleDC(WindowDC);
+    for (int k = 0; k < ScreenBoxCount; ++k) {
+      WCHAR wide[300];
+      Cp1251ToWide(k == 0 ? QuestionBank[1][6].text : QuestionBank[1][6].answers[k], wide, 300);
+      RECT r{BoxTextLeft, 0, BoxTextRight * s, 0};
+      heights[k] = DrawTextW(dc, wide, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_INTERNAL);
+    }
+    DeleteDC(dc);
+    RECT handheld[ScreenBoxCount] = {};
+    LayoutAnswerBoxes(heights, false, s, handheld);
+    ASSERT_GT(handheld[5].bottom, client.bottom);
+
+    for (int k = 0; k <= 5; ++k) EXPECT_LE(AnswerBoxes[k].bottom, client.bottom) << k;
+    EXPECT_EQ(Px(0, AnswerBoxes[5].bottom - 1), Black);
+    // Every text ends inside its box: below the last box only background.
+    EXPECT_EQ(Ink(0, AnswerBoxes[5].bottom, ScreenWidth * s, client.bottom), 0);
+    EXPECT_EQ(Settings.nText, 12);
+  }
+}
+
+// A question that fits is laid out as the handheld lays it out, in the text
+// size stored, measured in the system font.
+TEST_F(ScreenTest, ShortQuestionKeepsTheHandheldsLayout) {
+  for (int s : {1, 2}) {
+    UseScale(s);
+    Show(1, 1);
+    for (int k = 0; k <= 5; ++k)
+      EXPECT_EQ(AnswerBoxes[k].bottom - AnswerBoxes[k].top, BoxMinTextHeight * s + BoxBottomRows);
+  }
+}
+
 // In the exam a repaint shows the answer already given; in training never.
 struct ExamColourCase {
   const char* name;
