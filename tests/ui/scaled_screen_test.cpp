@@ -38,11 +38,12 @@ constexpr int BarRows = 26;  // the soft-key bar at scale 1
 class ScaledScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Device().recordSleeps = true;
+    RecordPausesAndAnswerBoxes(&onBox);
     StudyState = {};
     StudyState.DataReady = 1;
     for (auto& r : AnswerBoxes) r = RECT{};
     TheAnswerCursor.selected = 0;
+    RemoveOptionFile();
     LoadSettings();  // nothing stored: 240 x 320, text size 12
     ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
     WindowDC = GetDC(MainWindow);
@@ -54,9 +55,11 @@ class ScaledScreenTest : public ::testing::Test {
   void TearDown() override {
     TheAnswerCursor.selected = 0;
     StudyState = {};
-    Device().answerMessageBox = nullptr;
     DestroyWindow(MainWindow);
     RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
+    // What the shutdown stored (the window's factor among it) stays with this test.
+    RemoveOptionFile();
+    LoadSettings();
   }
 
   static MainWindowWidget* Widget() { return MainWidgetOf(MainWindow); }
@@ -85,6 +88,7 @@ class ScaledScreenTest : public ::testing::Test {
   }
 
   ContentFolder folder;
+  std::function<int(const MessageBoxRecord&)> onBox;
 };
 
 // The factor is the largest whole one at which client and bar fit the window;
@@ -250,6 +254,7 @@ TEST_F(ScaledScreenTest, LargerPictureCopyIsDrawnAtAFactor) {
 // Message boxes over a scaled screen: in the system font at the factor,
 // inside the screen as shown.
 TEST_F(ScaledScreenTest, MessageBoxIsDrawnAtTheFactorInsideTheScreen) {
+  Device().answerMessageBox = nullptr;  // the real box, shown
   SizeTo(1000, 1000);
   QRect shown;
   int pixelSize = 0;
