@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell.h"
 #include "demo_questions.h"
+#include "platform/device_seam.h"
 #include "platform/open_file.h"
 
 namespace {

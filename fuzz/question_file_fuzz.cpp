@@ -7,8 +7,8 @@
 #include "fuzz_content_folder.h"
 #include "platform/headless/headless_device.h"
 #include "settings/settings.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
-#include "view/answer_cursor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFolder();

@@ -14,9 +14,8 @@
 #include "study/exam_draw.h"
 #include "study/exam_rules.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
-#include "view/answer_cursor.h"
-#include "view/painter.h"
 
 namespace {
 

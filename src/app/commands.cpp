@@ -77,28 +77,28 @@ bool HandleCommand(HWND window, WPARAM w, LPARAM) {
 void HandleKeyUp(UINT key) {
   switch (key) {
     case VK_LEFT:
-      TheAnswerCursor.Erase();
+      EraseAnswerCursor();
       GoPrevious();
       break;
     case VK_RIGHT:
-      TheAnswerCursor.Erase();
+      EraseAnswerCursor();
       GoNext(0);
       break;
     case VK_UP:
-      TheAnswerCursor.SelectPrevious();
+      SelectPreviousAnswer();
       break;
     case VK_DOWN:
-      TheAnswerCursor.SelectNext();
+      SelectNextAnswer();
       break;
     case VK_RETURN:
-      TheAnswerCursor.ChooseSelected();
+      ChooseSelectedAnswer();
       break;
     case '1': case '2': case '3': case '4': case '5':
-      TheAnswerCursor.ChooseSlot(static_cast<int>(key - '0'));
+      ChooseAnswerSlot(static_cast<int>(key - '0'));
       break;
     case VK_NUMPAD0 + 1: case VK_NUMPAD0 + 2: case VK_NUMPAD0 + 3: case VK_NUMPAD0 + 4:
     case VK_NUMPAD0 + 5:
-      TheAnswerCursor.ChooseSlot(static_cast<int>(key - VK_NUMPAD0));
+      ChooseAnswerSlot(static_cast<int>(key - VK_NUMPAD0));
       break;
     default:
       break;  // other keys do nothing

@@ -142,7 +142,7 @@ void OnPaint(HWND window) {
   PAINTSTRUCT ps{};
   BeginPaint(window, &ps);
   PaintScreen(StudyState.CurrentTicket, StudyState.CurrentQuestion);
-  TheAnswerCursor.Draw();
+  DrawAnswerCursor();
   EndPaint(window, &ps);
 }
 

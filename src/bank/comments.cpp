@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
 
 void LoadComments() {
   WCHAR path[MAX_PATH];

@@ -1,9 +1,9 @@
 // Texts/key.txt, the content folder's own answer key.
 #include "bank/key_file.h"
 
-#include "app/shell.h"
 #include "bank/question_loader.h"
 #include "bank/small_file.h"
+#include "platform/device_seam.h"
 
 KeyFile ParseKeyFile(std::string_view bytes) {
   KeyFile file;

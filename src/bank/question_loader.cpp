@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
 #include "bank/answer_shuffle.h"
 #include "bank/question_bank.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
-#include "view/answer_cursor.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 #include "study/done_table.h"
 
 // As LoadSettings leaves an empty registry.

@@ -2,15 +2,14 @@
 // training or the exam goes on from there.
 #include "study/answer_evaluation.h"
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
-#include "dialogs/comment_dialog.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_rules.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
-#include "view/painter.h"
 
 namespace {
 // Strict on all four sides: a tap on a box's outline hits nothing.

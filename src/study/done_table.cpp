@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
 #include "platform/data_folders.h"
+#include "platform/device_seam.h"
 #include "platform/win.h"
 #include "study/study_state.h"
 

@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "app/shell.h"
-#include "dialogs/comment_dialog.h"
 #include "platform/cp1251.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/exam_history.h"
 #include "study/exam_mistakes.h"

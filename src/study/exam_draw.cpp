@@ -2,9 +2,9 @@
 // a random ticket, never a question already done.
 #include "study/exam_draw.h"
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"

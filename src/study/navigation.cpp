@@ -1,8 +1,8 @@
 // Moving through the questions: training in order or at random, the exam sheet.
 #include "study/navigation.h"
 
-#include "app/shell.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"

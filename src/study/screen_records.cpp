@@ -1,10 +1,10 @@
-// Screen records shared with the study logic: the answer box layout and the one
-// answer cursor, whose construction and exit hook frame the process.
+// The screen records the core keeps: the answer box layout and the one answer
+// cursor, whose construction and exit hook frame the process.
+#include "study/screen_records.h"
+
 #include <cstdlib>
 
 #include "settings/settings.h"
-#include "view/answer_cursor.h"
-#include "view/painter.h"
 
 RECT AnswerBoxes[AnswerBoxCount] = {};
 

@@ -3,7 +3,7 @@
 
 #include "study/done_table.h"
 #include "study/exam_rules.h"
-#include "view/answer_cursor.h"
+#include "study/screen_records.h"
 
 StudyStateRecord StudyState = {};
 ExamEntry ExamSheet[LongestExamLength + 1] = {};

@@ -2,8 +2,8 @@
 // straight onto the window; and the digit keys, which answer like a tap.
 #include "view/answer_cursor.h"
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
@@ -23,12 +23,25 @@ bool SlotHasText(int slot) {
   return QuestionBank[t][q].answers[slot][0] != '\0';
 }
 
+// While the marker's own erasing draws its box again, the frame stays away.
+bool erasing = false;
+
+void TapBox(int box) {
+  const RECT& r = AnswerBoxes[box];
+  const int x = (r.left + r.right) / 2;
+  const int y = (r.top + r.bottom) / 2;
+  SendMessageW(MainWindow, WM_LBUTTONUP, 0,
+               MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
 }  // namespace
 
 // The frame of a marked box: 2 pixels · s wide, its outer edge on the free
 // background rows above and below the box and on the outline's outer columns,
 // so it covers the box's outline and the fill's outer rows and columns.
-void AnswerCursor::Draw() {
+void DrawAnswerCursor() {
+  const std::uint8_t selected = TheAnswerCursor.selected;
+  const COLORREF color = TheAnswerCursor.color;
   if (selected < 1 || selected > AnswerSlots || !MainWindow || !QuestionShown()) return;
   const RECT& r = AnswerBoxes[selected];
   const int w = CursorFrameWidth * ScaleFactor();
@@ -45,13 +58,14 @@ void AnswerCursor::Draw() {
   ReleaseDC(MainWindow, dc);
 }
 
-void AnswerCursor::BoxRedrawn(int box) {
-  if (!erasing_ && box == selected) Draw();
+void AnswerBoxRedrawn(int box) {
+  if (!erasing && box == TheAnswerCursor.selected) DrawAnswerCursor();
 }
 
 // The free rows go back to the background and the box is drawn again in the
 // fill it was last drawn with (a tapped answer keeps its colour).
-void AnswerCursor::Erase() {
+void EraseAnswerCursor() {
+  const std::uint8_t selected = TheAnswerCursor.selected;
   if (selected < 1 || selected > AnswerSlots || !MainWindow || !QuestionShown()) return;
   const RECT& r = AnswerBoxes[selected];
   if (r.bottom <= r.top) return;
@@ -64,31 +78,33 @@ void AnswerCursor::Erase() {
     DrawFramedRect(dc, row.left, row.top, row.right, row.bottom, BackgroundColor,
                    BackgroundColor);
   ReleaseDC(MainWindow, dc);
-  erasing_ = true;
+  erasing = true;
   if (WindowDC) DrawAnswerBox(WindowDC, selected, ShownFill(selected));
-  erasing_ = false;
+  erasing = false;
 }
 
 // Each key press tries every slot once; with no answer text anywhere (the
 // title screen) nothing is marked and nothing drawn.
-void AnswerCursor::SelectPrevious() {
-  Erase();
+void SelectPreviousAnswer() {
+  std::uint8_t& selected = TheAnswerCursor.selected;
+  EraseAnswerCursor();
   for (int tries = 0; tries < AnswerSlots; ++tries) {
     selected = (selected == 0 || selected == 1) ? AnswerSlots : selected - 1;
     if (SlotHasText(selected)) {
-      Draw();
+      DrawAnswerCursor();
       return;
     }
   }
   selected = 0;
 }
 
-void AnswerCursor::SelectNext() {
-  Erase();
+void SelectNextAnswer() {
+  std::uint8_t& selected = TheAnswerCursor.selected;
+  EraseAnswerCursor();
   for (int tries = 0; tries < AnswerSlots; ++tries) {
     selected = selected >= AnswerSlots ? 1 : selected + 1;
     if (SlotHasText(selected)) {
-      Draw();
+      DrawAnswerCursor();
       return;
     }
   }
@@ -97,19 +113,14 @@ void AnswerCursor::SelectNext() {
 
 // Answers like a tap at the centre of the marked box; with nothing marked, at
 // the centre of the question box.
-void AnswerCursor::ChooseSelected() { TapBox(selected <= AnswerSlots ? selected : 0); }
+void ChooseSelectedAnswer() {
+  const std::uint8_t selected = TheAnswerCursor.selected;
+  TapBox(selected <= AnswerSlots ? selected : 0);
+}
 
 // A digit key: the answer in that box, as a tap on it; nothing where the shown
 // question has no such answer. The mark stays where it is.
-void AnswerCursor::ChooseSlot(int slot) {
+void ChooseAnswerSlot(int slot) {
   if (slot < 1 || slot > AnswerSlots || !QuestionShown() || !SlotHasText(slot)) return;
   TapBox(slot);
-}
-
-void AnswerCursor::TapBox(int box) {
-  const RECT& r = AnswerBoxes[box];
-  const int x = (r.left + r.right) / 2;
-  const int y = (r.top + r.bottom) / 2;
-  SendMessageW(MainWindow, WM_LBUTTONUP, 0,
-               MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }

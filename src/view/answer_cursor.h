@@ -1,38 +1,21 @@
-// The marker of the direction pad over the answer boxes.
+// The marker of the direction pad over the answer boxes: its drawing and its
+// movement. What it marks and its colour: TheAnswerCursor (study/screen_records.h).
 #pragma once
 
-#include "platform/win.h"
-
-constexpr COLORREF DefaultCursorColor = 0x00FF0080;
-
-class AnswerCursor {
- public:
-  // Reads nColorCursor and registers the exit hook that writes it back.
-  AnswerCursor();
-
-  void Draw();
-  void Erase();
-  void SelectPrevious();
-  void SelectNext();
-  void ChooseSelected();
-  // Answers with box slot (1..5) as a tap at its centre would.
-  void ChooseSlot(int slot);
-  // The painter drew box again on the window: a marked box gets its frame back.
-  void BoxRedrawn(int box);
-
-  std::uint8_t selected;  // marked answer slot 1..5; 0 none
-  COLORREF color;
-
- private:
-  void TapBox(int box);
-  bool erasing_ = false;
-};
+#include "study/screen_records.h"
 
 // The marker frame's width at scale 1 (twice that at 480 x 640).
 constexpr int CursorFrameWidth = 2;
 
-// The one cursor of the process, constructed before the entry function.
-extern AnswerCursor TheAnswerCursor;
-
-// Writes the cursor's colour to nColorCursor: its exit hook.
-void WriteCursorColor();
+// Draws the marker's frame around the marked box, or takes it away.
+void DrawAnswerCursor();
+void EraseAnswerCursor();
+// Moves the mark to the previous or next slot with an answer text.
+void SelectPreviousAnswer();
+void SelectNextAnswer();
+// Answers with the marked slot, as a tap at the centre of its box.
+void ChooseSelectedAnswer();
+// Answers with box slot (1..5) as a tap at its centre would.
+void ChooseAnswerSlot(int slot);
+// The painter drew box again on the window: a marked box gets its frame back.
+void AnswerBoxRedrawn(int box);

@@ -220,7 +220,7 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
 
   ShownFills[box] = fill;
   // A box coloured again on the window (a tap) keeps the marker's frame.
-  if (dc == WindowDC) TheAnswerCursor.BoxRedrawn(box);
+  if (dc == WindowDC) AnswerBoxRedrawn(box);
 }
 
 COLORREF ShownFill(int box) {

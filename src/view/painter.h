@@ -5,17 +5,13 @@
 #include "platform/device_seam.h"
 #include "platform/win.h"
 #include "study/screen_geometry.h"
+#include "study/screen_records.h"
 
-constexpr COLORREF QuestionFill = 0x0000FFFF;
-constexpr COLORREF AnswerFill = 0x00FFFF00;
-constexpr COLORREF RightColor = 0x0000FF00;
-constexpr COLORREF WrongColor = 0x000D0DFF;
+// The screen's own colours; the boxes' fills are the core's (study/screen_records.h).
 constexpr COLORREF BackgroundColor = 0x00FFFFFF;
 constexpr COLORREF OutlineColor = 0x00000000;
 
-// Box 0 the question, 1..5 the answers, as laid out by the last drawing.
-constexpr int AnswerBoxCount = ScreenBoxCount;
-extern RECT AnswerBoxes[AnswerBoxCount];
+// AnswerBoxes, laid out by the drawing, is a record of the core (study/screen_records.h).
 
 // CP1251 texts of the title screen.
 extern const char* const SplashText;

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "bank/answer_shuffle.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
-#include "platform/headless/headless_device.h"
-#include "view/answer_cursor.h"
 
 namespace {
 

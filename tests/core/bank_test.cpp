@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "bank/comments.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
+#include "platform/headless/headless_device.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
-#include "platform/headless/headless_device.h"
 
 namespace {
 

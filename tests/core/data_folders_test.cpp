@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "platform/data_folders.h"
+#include "platform/device_seam.h"
 #include "support/content_fixture.h"
 
 namespace fs = std::filesystem;

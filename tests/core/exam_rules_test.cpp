@@ -17,9 +17,9 @@
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
-#include "view/painter.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "bank/question_bank.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
-#include "platform/headless/headless_device.h"
-#include "view/painter.h"
 
 namespace {
 

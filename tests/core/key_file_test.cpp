@@ -9,15 +9,15 @@
 #include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/done_table.h"
 #include "study/exam_draw.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
-#include "platform/headless/headless_device.h"
-#include "view/painter.h"
 
 namespace {
 

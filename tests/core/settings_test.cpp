@@ -10,15 +10,14 @@
 
 #include "bank/question_bank.h"
 #include "platform/file_seam.h"
+#include "platform/headless/headless_device.h"
 #include "study/answer_evaluation.h"
 #include "study/done_table.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
-#include "view/answer_cursor.h"
 #include "support/content_fixture.h"
-#include "platform/headless/headless_device.h"
-#include "view/painter.h"
 
 namespace {
 

@@ -18,19 +18,19 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
+#include "platform/device_seam.h"
 #include "platform/file_seam.h"
+#include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/navigation.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
-#include "platform/headless/headless_device.h"
-#include "view/answer_cursor.h"
 
 namespace {
 

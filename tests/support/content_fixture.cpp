@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 
 namespace fs = std::filesystem;
 

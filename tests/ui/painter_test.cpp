@@ -569,9 +569,9 @@ TEST_P(CursorKeys, MarksTheExpectedSlot) {
   std::vector<int> marked;
   for (const char* k = c.keys; *k; ++k) {
     if (*k == 'D')
-      TheAnswerCursor.SelectNext();
+      SelectNextAnswer();
     else
-      TheAnswerCursor.SelectPrevious();
+      SelectPreviousAnswer();
     marked.push_back(TheAnswerCursor.selected);
   }
   ASSERT_EQ(TheAnswerCursor.selected, c.selected);
@@ -635,16 +635,16 @@ TEST_F(ScreenTest, TitleScreenNeverShowsAMarker) {
   const QImage before = ScreenImage();
   // Boxes of an earlier question may still be laid out.
   AnswerBoxes[1] = RECT{BoxTextLeft, 40, BoxTextRight, 62};
-  for (int i = 0; i < 3; ++i) TheAnswerCursor.SelectNext();
-  TheAnswerCursor.SelectPrevious();
+  for (int i = 0; i < 3; ++i) SelectNextAnswer();
+  SelectPreviousAnswer();
   EXPECT_EQ(TheAnswerCursor.selected, 0);
   EXPECT_EQ(ScreenImage(), before);
 }
 
 TEST_F(ScreenTest, MarkerComesBackAfterARepaint) {
   Show(1, 4);
-  TheAnswerCursor.SelectNext();
-  TheAnswerCursor.SelectNext();
+  SelectNextAnswer();
+  SelectNextAnswer();
   const RECT r = AnswerBoxes[2];
   Repaint();
   EXPECT_EQ(Px(100, r.top - 2), Marker);
@@ -673,7 +673,7 @@ TEST_P(ChooseSelected, SendsAReleaseAtTheBoxCentre) {
   const int s = c.scale;
   UseScale(s);
   Show(1, 4);
-  for (int i = 0; i < c.downs; ++i) TheAnswerCursor.SelectNext();
+  for (int i = 0; i < c.downs; ++i) SelectNextAnswer();
 
   std::vector<LPARAM> releases;
   auto forward = MainWindow->handler;
@@ -681,7 +681,7 @@ TEST_P(ChooseSelected, SendsAReleaseAtTheBoxCentre) {
     if (m == WM_LBUTTONUP) releases.push_back(lp);
     return forward(w, m, wp, lp);
   };
-  TheAnswerCursor.ChooseSelected();
+  ChooseSelectedAnswer();
   MainWindow->handler = forward;
 
   ASSERT_EQ(releases.size(), 1u);

@@ -13,11 +13,11 @@
 #include <set>
 #include <vector>
 
-#include "app/shell.h"
 #include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "bank/topics.h"
+#include "platform/device_seam.h"
 #include "platform/headless/headless_device.h"
 #include "platform/open_file.h"
 #include "study/screen_geometry.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "content_check.h"
-#include "app/shell.h"
 #include "platform/data_folders.h"
+#include "platform/device_seam.h"
 
 namespace {
 

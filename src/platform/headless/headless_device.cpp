@@ -10,9 +10,8 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_mistakes.h"
+#include "study/screen_records.h"
 #include "study/study_state.h"
-#include "view/answer_cursor.h"
-#include "view/painter.h"
 
 namespace {
 WindowObject* const FakeMainWindow = reinterpret_cast<WindowObject*>(0x1000);
