@@ -6,16 +6,19 @@
 
 #include "platform/open_file.h"
 
-SmallFile ReadSmallFile(const char* path, std::size_t largest) {
+namespace {
+
+// The file open on fd (or why not: found, errno) read whole. refused: the
+// open's errno for a file it turned away as no file of the user's.
+SmallFile ReadWhole(int fd, const struct stat& found, std::size_t largest, int refused) {
   SmallFile file;
-  struct stat found {};
-  const int fd = OpenRegularFile(path, &found);
   if (fd < 0) {
     if (found.st_mode != 0)
       file.state = SmallFileState::NotAFile;
     else
-      file.state = errno == ENOENT || errno == ENOTDIR ? SmallFileState::Absent
-                                                       : SmallFileState::Unreadable;
+      file.state = errno == ENOENT || errno == ENOTDIR || (refused && errno == refused)
+                       ? SmallFileState::Absent
+                       : SmallFileState::Unreadable;
     return file;
   }
   // The size on disk may be wrong (a file still being written, /proc): the
@@ -39,4 +42,18 @@ SmallFile ReadSmallFile(const char* path, std::size_t largest) {
   ::close(fd);
   if (file.state != SmallFileState::Read) file.bytes.clear();
   return file;
+}
+
+}  // namespace
+
+SmallFile ReadSmallFile(const char* path, std::size_t largest) {
+  struct stat found {};
+  const int fd = OpenRegularFile(path, &found);
+  return ReadWhole(fd, found, largest, 0);
+}
+
+SmallFile ReadOwnSmallFile(const char* path, std::size_t largest) {
+  struct stat found {};
+  const int fd = OpenOwnRegularFile(path, &found);
+  return ReadWhole(fd, found, largest, EPERM);
 }

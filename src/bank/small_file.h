@@ -20,3 +20,7 @@ struct SmallFile {
 
 // Reads the file at path (UTF-8) when it holds at most largest bytes.
 SmallFile ReadSmallFile(const char* path, std::size_t largest);
+// The same for a file of the user's own (a progress file), opened by
+// OpenOwnRegularFile: one reached through a link another user made, or in a
+// folder others may change, counts as absent, as it does for result.dat.
+SmallFile ReadOwnSmallFile(const char* path, std::size_t largest);

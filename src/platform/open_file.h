@@ -15,5 +15,6 @@ int OpenRegularFile(const char* path, struct stat* status = nullptr);
 // files, the option file): a symbolic link is followed only when the user or
 // root made it, and nothing is read from a folder that another user owns and
 // others may write, nor below one. Either counts as a file that cannot be
-// opened (errno EACCES, st_mode 0), as for the save, which refuses them too.
+// opened (errno EPERM, which no read-only open of the system's gives; st_mode
+// 0), as for the save, which refuses them too.
 int OpenOwnRegularFile(const char* path, struct stat* status = nullptr);

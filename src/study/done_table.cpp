@@ -29,6 +29,12 @@ bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size) {
   return ReplaceFileContents(path, bytes, size);
 }
 
+void ReportProgressFileFailure(const char* tail) {
+  WCHAR path[MAX_PATH];
+  // Without a path the save failed as the file without one.
+  ReportFailedSaveNow(ProgressFilePath(path, tail) ? path : u"(no path for the file)");
+}
+
 std::FILE* OpenProgressFile(const char* tail) {
   WCHAR path[MAX_PATH];
   return ProgressFilePath(path, tail) ? OpenOwnFile(path) : nullptr;

@@ -41,3 +41,7 @@ std::FILE* OpenProgressFile(const char* tail);
 // Replaces the progress file whole (the old one stays unless the new one is
 // complete); false when it could not be written.
 bool SaveProgressFile(const char* tail, const void* bytes, std::size_t size);
+// Tells the failed save of a progress file the program can do without (the
+// exam's mistakes, the history) now, on standard error, so that it does not
+// count among the failed saves of the session end.
+void ReportProgressFileFailure(const char* tail);

@@ -17,12 +17,17 @@ constexpr int HandheldErrorsAllowed = 2;
 
 bool InRange(int v, int least, int most) { return v >= least && v <= most; }
 
+// A history that cannot be stored is told now, and not again at the session
+// end, as the exam's mistakes are: the progress itself is saved apart.
 bool SaveHistory(const ExamHistoryRecord& history) {
   std::uint8_t bytes[LargestFile];
   for (int i = 0; i < history.count; ++i)
     WriteExamRecord(history.entries[i], bytes + i * ExamRecordSize);
-  return SaveProgressFile(HistoryFileTail, bytes,
-                          static_cast<std::size_t>(history.count) * ExamRecordSize);
+  if (SaveProgressFile(HistoryFileTail, bytes,
+                       static_cast<std::size_t>(history.count) * ExamRecordSize))
+    return true;
+  ReportProgressFileFailure(HistoryFileTail);
+  return false;
 }
 
 }  // namespace
@@ -69,7 +74,7 @@ ExamHistoryRecord ReadExamHistory() {
   char utf8[4 * MAX_PATH + 4];
   if (!ProgressFilePath(path, HistoryFileTail) || WideToUtf8(path, utf8, sizeof utf8) < 0)
     return history;
-  const SmallFile file = ReadSmallFile(utf8, LargestFile);
+  const SmallFile file = ReadOwnSmallFile(utf8, LargestFile);
   if (file.state == SmallFileState::Absent) return history;
   history.damaged = true;
   if (file.state != SmallFileState::Read || file.bytes.size() % ExamRecordSize != 0) return history;

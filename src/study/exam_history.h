@@ -27,13 +27,15 @@ struct ExamHistoryRecord {
   bool damaged;  // the file was there but not a whole history: counted as empty
 };
 
-// Reads history.dat with bounded reads. A missing file is an empty history; a
-// damaged one (a size not a whole number of records, more than 100 of them, a
-// field out of its range, not a file) is empty and marked damaged.
+// Reads history.dat with bounded reads. A missing file is an empty history, as
+// is one reached through a link another user made or in a folder others may
+// change (OpenOwnRegularFile); a damaged one (a size not a whole number of
+// records, more than 100 of them, a field out of its range, not a file) is
+// empty and marked damaged.
 ExamHistoryRecord ReadExamHistory();
 // Appends one exam, dropping the oldest beyond 100, and replaces history.dat
 // whole; a damaged file is replaced by the new record alone. False when the
-// file could not be written.
+// file could not be written, which is then told on standard error at once.
 bool AppendExamHistory(const ExamResult& result);
 // The exam that has just finished, as its record: the sheet, the rules and the
 // wall clock now. The handheld's exam is passed with at most two errors.

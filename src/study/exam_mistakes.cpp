@@ -33,12 +33,10 @@ void WriteExamMistakes() {
   const std::size_t size = static_cast<std::size_t>(ExamMistakes.count) * RecordSize;
   if (SaveProgressFile(MistakesFileTail, bytes, size)) return;
   WCHAR path[MAX_PATH];
-  if (!ProgressFilePath(path, MistakesFileTail)) {
-    ReportFailedSaveNow(u"(no path for the file)");
+  if (ProgressFilePath(path, MistakesFileTail) && RemoveDirectoryW(path) &&
+      SaveProgressFile(MistakesFileTail, bytes, size))
     return;
-  }
-  if (RemoveDirectoryW(path) && SaveProgressFile(MistakesFileTail, bytes, size)) return;
-  ReportFailedSaveNow(path);
+  ReportProgressFileFailure(MistakesFileTail);
 }
 
 }  // namespace

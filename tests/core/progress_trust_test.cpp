@@ -1,7 +1,7 @@
 // Whom the progress files trust: links only of the user's or root's making, no
 // folder that others may change, no file without write bits replaced (root
-// included), no file with other names written in place; and a mistakes list
-// that cannot be stored told once, at the exam's end.
+// included), no file with other names written in place; and the exam's
+// mistakes and history, when they cannot be stored, told once at the exam's end.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 #include "platform/headless/headless_device.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
+#include "study/exam_history.h"
 #include "study/exam_mistakes.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
@@ -152,7 +153,24 @@ const TrustCase TrustCases[] = {
 };
 
 // Each of the user's progress files, read and then saved by the program.
-enum class ProgressFile { Result, Mistakes };
+enum class ProgressFile { Result, Mistakes, History };
+
+const char* NameOf(ProgressFile file) {
+  switch (file) {
+    case ProgressFile::Result: return "result.dat";
+    case ProgressFile::Mistakes: return "mistakes.dat";
+    case ProgressFile::History: return "history.dat";
+  }
+  return "";
+}
+
+// The exam the history save adds, and its record as the file holds it.
+constexpr ExamResult AnExam{2026, 12, 18, 21, 5, 9, 0, 19, 20, 1};
+std::string RecordOf(const ExamResult& exam) {
+  std::uint8_t bytes[ExamRecordSize];
+  WriteExamRecord(exam, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), ExamRecordSize);
+}
 
 class TrustedProgressFiles
     : public ProgressFolderTest,
@@ -204,7 +222,7 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as three users";
   const auto& [c, file] = GetParam();
   const bool result = file == ProgressFile::Result;
-  const std::string name = result ? "result.dat" : "mistakes.dat";
+  const std::string name = NameOf(file);
   std::string written;
   const std::string folder = Arrange(c.layout, name, &written);
   UseProgressFolder(folder);
@@ -227,14 +245,23 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
                       Device().messageBoxes[0].text != SaveFailedText))
         return 9;
     } else {
-      LoadExamMistakes();
-      taken = ExamMistakes.count == 0 ? 0
-              : ExamMistakes.count == 1 && ExamMistakes.entries[0].ticket == 3 &&
-                      ExamMistakes.entries[0].question == 7
-                  ? 10
-                  : 90;
+      if (file == ProgressFile::Mistakes) {
+        LoadExamMistakes();
+        taken = ExamMistakes.count == 0 ? 0
+                : ExamMistakes.count == 1 && ExamMistakes.entries[0].ticket == 3 &&
+                        ExamMistakes.entries[0].question == 7
+                    ? 10
+                    : 90;
+      } else {
+        // Two bytes are no whole record: read, the history is damaged.
+        const ExamHistoryRecord read = ReadExamHistory();
+        taken = read.count != 0 ? 90 : read.damaged ? 10 : 0;
+      }
       ::testing::internal::CaptureStderr();
-      RepeatExamMistakes();  // stores the emptied list
+      if (file == ProgressFile::Mistakes)
+        RepeatExamMistakes();  // stores the emptied list
+      else
+        AppendExamHistory(AnExam);
       const std::string told = ::testing::internal::GetCapturedStderr();
       refused = !told.empty();
       if (refused && told != "marvik: не удалось сохранить " + refusal + "\n") return 9;
@@ -248,7 +275,9 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
     EXPECT_EQ(ReadFile(written), Precious) << "untouched";
   } else {
     EXPECT_EQ(outcome, 10) << "read and saved";
-    EXPECT_EQ(ReadFile(written), result ? std::string(1, '\x01') + std::string(799, '\0') : "");
+    EXPECT_EQ(ReadFile(written), result ? std::string(1, '\x01') + std::string(799, '\0')
+                                 : file == ProgressFile::History ? RecordOf(AnExam)
+                                                                 : "");
   }
   if (c.refusal || written != base + "/victim/precious.txt") {
     EXPECT_EQ(ReadFile(base + "/victim/precious.txt"), Precious);
@@ -258,10 +287,12 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TrustedProgressFiles,
     ::testing::Combine(::testing::ValuesIn(TrustCases),
-                       ::testing::Values(ProgressFile::Result, ProgressFile::Mistakes)),
+                       ::testing::Values(ProgressFile::Result, ProgressFile::Mistakes,
+                                         ProgressFile::History)),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == ProgressFile::Result ? "_ResultDat" : "_MistakesDat");
+      std::string file = NameOf(std::get<1>(info.param));
+      file[0] = static_cast<char>(file[0] - 'a' + 'A');
+      return std::string(std::get<0>(info.param).name) + "_" + file.substr(0, file.find('.'));
     });
 
 // ---- Write bits, for root too -----------------------------------------------------
@@ -350,7 +381,7 @@ TEST_F(ProgressFolderTest, AFileWithOtherNamesIsNotWrittenInPlace) {
   EXPECT_EQ(ReadFile(precious), Precious);
 }
 
-// ---- A mistakes list that cannot be stored ------------------------------------------
+// ---- The exam's mistakes and history when they cannot be stored ------------------
 
 struct StaleCase {
   const char* name;
@@ -358,24 +389,34 @@ struct StaleCase {
   const char* reason;
 };
 
-class UnstorableMistakes : public ::testing::TestWithParam<StaleCase> {
+const StaleCase StaleCases[] = {
+    {"FolderWithAFile", ContentFolder::NotAFile::Folder, "Is a directory"},
+    {"Fifo", ContentFolder::NotAFile::Fifo, "not a regular file"},
+    {"Device", ContentFolder::NotAFile::DeviceLink, "not a regular file"},
+};
+
+class UnstorableExamFiles
+    : public ::testing::TestWithParam<std::tuple<StaleCase, ProgressFile>> {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
+  void SetUp() override {
+    ResetHeadlessDevice();
+    FailedSaves().clear();
+  }
   void TearDown() override { FailedSaves().clear(); }
 };
 
-// The failure is told on standard error once, when the exam ends, and is not
+// Each failure is told on standard error once, when the exam ends, and is not
 // among the failures the session end tells (they make its status 1).
-TEST_P(UnstorableMistakes, AreToldOnceAtTheExamEndAndNotAtTheSessionEnd) {
-  const StaleCase& c = GetParam();
+TEST_P(UnstorableExamFiles, AreToldOnceAtTheExamEndAndNotAtTheSessionEnd) {
+  const auto& [c, file] = GetParam();
+  const std::string name = NameOf(file);
   ContentFolder content;
-  content.PlaceNotAFile("mistakes.dat", c.kind);
+  content.PlaceNotAFile(name, c.kind);
   // A folder with a file in it is the user's and stays.
-  if (c.kind == ContentFolder::NotAFile::Folder) content.Write("mistakes.dat/keep.txt", "kept");
+  if (c.kind == ContentFolder::NotAFile::Folder) content.Write(name + "/keep.txt", "kept");
   content.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
     return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C"};
   });
-  FailedSaves().clear();
   // An exam whose first answer was wrong, at its end.
   StudyState.Mode = Exam;
   StudyState.SheetBuilt = 1;
@@ -389,33 +430,38 @@ TEST_P(UnstorableMistakes, AreToldOnceAtTheExamEndAndNotAtTheSessionEnd) {
   FinishStudy();
   const std::string told = ::testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(told, "marvik: не удалось сохранить " + content.Join("mistakes.dat") + ": " +
-                      c.reason + "\n");
+  EXPECT_EQ(told,
+            "marvik: не удалось сохранить " + content.Join(name) + ": " + c.reason + "\n");
   EXPECT_TRUE(FailedSaves().empty());
   EXPECT_TRUE(Device().messageBoxes.empty());
   ASSERT_EQ(ExamMistakes.count, 1) << "the list is kept for this run all the same";
   EXPECT_EQ(ExamMistakes.entries[0].ticket, 1);
-  // Repeating them tells the list that cannot be stored once more, as its own write.
-  ::testing::internal::CaptureStderr();
-  RepeatExamMistakes();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), told);
-  EXPECT_TRUE(FailedSaves().empty());
+  if (file == ProgressFile::Mistakes) {
+    // Repeating them tells the list that cannot be stored once more, as its own write.
+    ::testing::internal::CaptureStderr();
+    RepeatExamMistakes();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), told);
+    EXPECT_TRUE(FailedSaves().empty());
+  } else {
+    EXPECT_EQ(content.Read("mistakes.dat"), "\x01\x01") << "the other file is stored";
+  }
   // The session end's save of the progress neither tells it again nor counts it.
   ::testing::internal::CaptureStderr();
   SaveDoneTable();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(FailedSaves().empty());
   if (c.kind == ContentFolder::NotAFile::Folder) {
-    EXPECT_EQ(content.Read("mistakes.dat/keep.txt"), "kept");
+    EXPECT_EQ(content.Read(name + "/keep.txt"), "kept");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    InItsPlace, UnstorableMistakes,
-    ::testing::Values(StaleCase{"FolderWithAFile", ContentFolder::NotAFile::Folder, "Is a directory"},
-                      StaleCase{"Fifo", ContentFolder::NotAFile::Fifo, "not a regular file"},
-                      StaleCase{"Device", ContentFolder::NotAFile::DeviceLink,
-                                "not a regular file"}),
-    CaseName());
+    InTheirPlace, UnstorableExamFiles,
+    ::testing::Combine(::testing::ValuesIn(StaleCases),
+                       ::testing::Values(ProgressFile::Mistakes, ProgressFile::History)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == ProgressFile::Mistakes ? "_Mistakes" : "_History");
+    });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Whom the option file trusts (links of the user's or root's making only, no
 // folder others may change, no file without write bits replaced, root
-// included), and a session end after an exam whose mistakes could not be
-// stored: a good shutdown all the same.
+// included), and a session end after an exam whose mistakes and history could
+// not be stored: a good shutdown all the same.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "the file has no write permission"}),
     CaseName());
 
-// ---- A session end after an exam whose mistakes could not be stored ---------------------
+// ---- A session end after an exam whose mistakes and history could not be stored ---------
 
 std::u16string W(const std::string& utf8) {
   const QString s = QString::fromStdString(utf8);
@@ -167,7 +167,7 @@ int ExamThenSessionEndHelper(int argc, char** argv) {
 }
 UiHelper examThenSessionEnd("exam-then-session-end", ExamThenSessionEndHelper);
 
-TEST(ExamMistakesAtTheSessionEnd, AFailedListDoesNotMakeTheStatusOne) {
+TEST(ExamFilesAtTheSessionEnd, FailedOnesDoNotMakeTheStatusOne) {
   ContentFolder folder;
   folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
     return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};
@@ -176,6 +176,8 @@ TEST(ExamMistakesAtTheSessionEnd, AFailedListDoesNotMakeTheStatusOne) {
   for (int i = 0; i < 800; ++i) comments += "Comment\n";
   folder.Write("Texts/comments.txt", comments);
   folder.PlaceNotAFile("mistakes.dat", ContentFolder::NotAFile::Fifo);
+  folder.PlaceNotAFile("history.dat", ContentFolder::NotAFile::Folder);
+  folder.Write("history.dat/keep.txt", "kept");
 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -193,9 +195,11 @@ TEST(ExamMistakesAtTheSessionEnd, AFailedListDoesNotMakeTheStatusOne) {
   std::istringstream lines(errors);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("marvik: ", 0) == 0) told.push_back(line);
-  EXPECT_EQ(told, std::vector<std::string>{"marvik: не удалось сохранить " +
-                                           folder.Join("mistakes.dat") +
-                                           ": not a regular file"});
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "marvik: не удалось сохранить " + folder.Join("mistakes.dat") +
+                          ": not a regular file",
+                      "marvik: не удалось сохранить " + folder.Join("history.dat") +
+                          ": Is a directory"}));
   EXPECT_EQ(folder.Read("result.dat").size(), 800u) << "the progress was saved";
   struct stat st {};
   ASSERT_EQ(::lstat(folder.Join("mistakes.dat").c_str(), &st), 0);

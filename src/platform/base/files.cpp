@@ -376,7 +376,7 @@ int OpenOwnRegularFile(const char* path, struct stat* status) {
   std::string target;
   if (Refusal r = TrustedTarget(path, &target); r.error) {
     if (status) *status = {};
-    errno = r.error;
+    errno = r.what ? EPERM : r.error;
     return -1;
   }
   // Not through a link that came after the look.
