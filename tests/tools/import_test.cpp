@@ -785,49 +785,97 @@ int QuestionFilesWritten(const std::string& parent, const std::string& prefix) {
   return n;
 }
 
-// Killed at any moment while it writes, OUT holds one whole set: every
-// question, explanation and the map of the old set, or all of the new one.
-TEST_F(ImportTest, KilledImportLeavesOneWholeSet) {
-  ASSERT_EQ(ImportSet().status, 0);
+// Whether OUT holds the set whose texts begin with prefix (true), the other
+// (false); a mixture fails the test.
+bool HoldsWholeSet(const ContentFolder& base, const std::string& prefix) {
+  const bool newSet = Lines(base.Read("out/Texts/1-1.txt"))[0].rfind(prefix, 0) == 0;
+  int fromNew = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      fromNew += base.Read("out/Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt")
+                     .rfind(prefix, 0) == 0;
+  EXPECT_EQ(fromNew, newSet ? 800 : 0);
+  std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
+  EXPECT_EQ(comments.size(), 800u);
+  EXPECT_EQ(!comments.empty() && comments[0].rfind(Cp1251Bytes("Другое"), 0) == 0, newSet);
+  EXPECT_EQ(ReadMap(base.Join("out"))[40][20].ticket, 40);
+  return newSet;
+}
+
+// The fixture's set with other texts: "Другой ..." questions, "Другое ..." explanations.
+void WriteOtherSet(const ContentFolder& root) {
   TicketSetFixture other;
   for (int t = 1; t <= TicketCount; ++t)
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
       other.At(t, q).text = "Другой " + other.At(t, q).text;
       other.At(t, q).tip = "Другое " + other.At(t, q).tip;
     }
-  ContentFolder otherRoot;
-  other.WriteTo(otherRoot);
+  other.WriteTo(root);
+}
+
+pid_t StartImport(const std::string& root, const std::string& out, const std::string& err) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    const int log = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null, 1);
+    ::dup2(log, 2);
+    ::execl(MARVIK_IMPORT, MARVIK_IMPORT, root.c_str(), out.c_str(), nullptr);
+    ::_exit(127);
+  }
+  return child;
+}
+
+// Two imports into one folder at once: the second says the first is running,
+// or runs after it; OUT holds one whole set either way.
+TEST_F(ImportTest, SimultaneousImportsNeverMix) {
+  ASSERT_EQ(ImportSet().status, 0);
+  ContentFolder otherRoot, logs;
+  WriteOtherSet(otherRoot);
+  const std::string prefix = Cp1251Bytes("Другой");
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t a = StartImport(root.path(), Out(), logs.Join("a"));
+    const pid_t b = StartImport(otherRoot.path(), Out(), logs.Join("b"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    int statusA = 0, statusB = 0;
+    ::waitpid(a, &statusA, 0);
+    ::waitpid(b, &statusB, 0);
+    for (const auto& [status, log] : {std::pair(statusA, "a"), std::pair(statusB, "b")}) {
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 1) {
+        EXPECT_TRUE(Contains(logs.Read(log), "another import into this folder is running"))
+            << logs.Read(log);
+      } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << logs.Read(log);
+      }
+    }
+    EXPECT_FALSE(WEXITSTATUS(statusA) == 1 && WEXITSTATUS(statusB) == 1) << "one of them ran";
+    HoldsWholeSet(base, prefix);
+  }
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+}
+
+// Killed at any moment while it writes, OUT holds one whole set: every
+// question, explanation and the map of the old set, or all of the new one.
+TEST_F(ImportTest, KilledImportLeavesOneWholeSet) {
+  ASSERT_EQ(ImportSet().status, 0);
+  ContentFolder otherRoot, logs;
+  WriteOtherSet(otherRoot);
   const std::string prefix = Cp1251Bytes("Другой");
   for (int after : {1, 100, 400, 700, 790}) {
     SCOPED_TRACE(after);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::execl(MARVIK_IMPORT, MARVIK_IMPORT, otherRoot.path().c_str(), Out().c_str(), nullptr);
-      ::_exit(127);
-    }
+    const pid_t child = StartImport(otherRoot.path(), Out(), logs.Join("err"));
+    ASSERT_GT(child, 0);
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0 &&
            QuestionFilesWritten(base.path(), prefix) < after) {
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    // Whole: all 800 files of one set, its explanations and map with them.
-    const bool newSet = Lines(base.Read("out/Texts/1-1.txt"))[0].rfind(prefix, 0) == 0;
-    int fromNew = 0;
-    for (int t = 1; t <= TicketCount; ++t)
-      for (int q = 1; q <= QuestionsPerTicket; ++q)
-        fromNew += base.Read("out/Texts/" + std::to_string(t) + "-" + std::to_string(q) + ".txt")
-                       .rfind(prefix, 0) == 0;
-    EXPECT_EQ(fromNew, newSet ? 800 : 0);
-    std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
-    ASSERT_EQ(comments.size(), 800u);
-    EXPECT_EQ(comments[0].rfind(Cp1251Bytes("Другое"), 0) == 0, newSet);
-    EXPECT_EQ(ReadMap(Out())[40][20].ticket, 40);
     // Back to the old set for the next kill.
-    if (newSet) ASSERT_EQ(ImportSet().status, 0);
+    if (HoldsWholeSet(base, prefix)) ASSERT_EQ(ImportSet().status, 0);
   }
   Result last = Import({otherRoot.path(), Out()});
   ASSERT_EQ(last.status, 0) << last.err;

@@ -31,7 +31,11 @@ std::vector<Rgb> OnWhite(const QImage& image) {
   for (int y = 0; y < height; ++y) {
     const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     for (int x = 0; x < width; ++x) {
-      int a = qAlpha(line[x]);
+      const int a = qAlpha(line[x]);
+      if (a == 255) {  // most pictures have no transparent part at all
+        pixels.push_back({qRed(line[x]), qGreen(line[x]), qBlue(line[x])});
+        continue;
+      }
       auto mix = [&](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
       pixels.push_back({mix(qRed(line[x])), mix(qGreen(line[x])), mix(qBlue(line[x]))});
     }
