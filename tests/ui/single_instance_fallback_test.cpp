@@ -459,12 +459,14 @@ TEST_F(SingleInstanceFallback, AStoppedCopyIsToldAndNoSecondCopyRuns) {
             std::vector<std::string>{"marvik: a running copy does not answer"});
 }
 
-TEST(RunningCopyWait, IsOneSecondUnlessATestSetsIt) {
-  EXPECT_EQ(RunningCopyWait(), 1000);
+// The figure the README gives: longer than the program's longest time without
+// answering (300 ms + 800 ms in one step), and short.
+TEST(RunningCopyWait, IsOneAndAHalfSecondsUnlessATestSetsIt) {
+  EXPECT_EQ(RunningCopyWait(), 1500);
   SetRunningCopyWait(30);
   EXPECT_EQ(RunningCopyWait(), 30);
   SetRunningCopyWait(0);
-  EXPECT_EQ(RunningCopyWait(), 1000);
+  EXPECT_EQ(RunningCopyWait(), 1500);
 }
 
 }  // namespace

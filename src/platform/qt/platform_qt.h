@@ -93,8 +93,8 @@ bool IsRunningCopyWindow(HWND window);
 // answers; false unless a peer of this user answers.
 bool AskRunningCopyToFront(const QString& name);
 bool RunningCopyAnswers(const QString& name);
-// How long a start waits in all for a running copy's answer, 1 s unless a
-// test sets it (0 or less: back to 1 s).
+// How long a start waits in all for a running copy's answer, 1.5 s unless a
+// test sets it (0 or less: back to 1.5 s).
 void SetRunningCopyWait(int milliseconds);
 int RunningCopyWait();
 // How many front requests this process has received (tests observe it).

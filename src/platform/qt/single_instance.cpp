@@ -40,10 +40,10 @@
 namespace {
 
 // The whole wait of a start for a running copy's answer, whether the copy runs
-// or is the winner of a simultaneous start still starting: longer than any
-// pause in which the program does not answer (the 800 ms of a picture that
-// cannot be shown).
-constexpr int DefaultRunningCopyWaitMs = 1000;
+// or is the winner of a simultaneous start still starting: longer than the
+// longest time the program does not answer, a step after an answer (its 300 ms
+// pause, then the 800 ms of a question shown after loading, then the paint).
+constexpr int DefaultRunningCopyWaitMs = 1500;
 constexpr int MaxRequestLine = 64;    // a longer line is no request of ours
 constexpr std::size_t MaxPeers = 16;  // beyond that the oldest connection goes
 constexpr int AcceptsPerWake = 16;    // the event loop keeps running under a flood
