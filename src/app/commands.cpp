@@ -8,12 +8,14 @@
 #include "dialogs/goto_dialog.h"
 #include "dialogs/progress_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/topics_dialog.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
+#include "study/topic_training.h"
 #include "view/answer_cursor.h"
 
 namespace {
@@ -65,6 +67,10 @@ bool HandleCommand(HWND window, WPARAM w, LPARAM) {
       return true;
     case CmdProgress:
       ShowProgress();
+      return true;
+    case CmdTopics:
+      // Greyed in the menu without topics and during an exam; no other way in.
+      if (TopicsAvailable() && StudyState.Mode != Exam) ShowTopics();
       return true;
     case CmdExit:
       AskExit(window);

@@ -12,6 +12,7 @@ constexpr UINT CmdGoto = 32786;
 constexpr UINT CmdSettings = 32777;
 constexpr UINT CmdAbout = 40003;
 constexpr UINT CmdProgress = 40006;
+constexpr UINT CmdTopics = 40007;
 constexpr UINT CmdExit = 40000;
 constexpr UINT CmdActionsMenu = 40001;
 constexpr UINT CmdOptionsMenu = 40002;

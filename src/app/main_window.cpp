@@ -10,6 +10,7 @@
 #include "study/done_table.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
+#include "study/topic_training.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
 
@@ -169,6 +170,9 @@ void UpdateMenuState(bool inStudy) {
     EnableMenuItem(menu, row.id, MF_BYCOMMAND | (inStudy ? row.study : row.idle));
   const bool gotoOpen = inStudy && StudyState.Mode == Training;
   EnableMenuItem(menu, CmdGoto, MF_BYCOMMAND | (gotoOpen ? MF_ENABLED : MF_GRAYED));
+  // "Темы..." needs a whole topics file, and waits while an exam runs.
+  const bool topicsOpen = TopicsAvailable() && StudyState.Mode != Exam;
+  EnableMenuItem(menu, CmdTopics, MF_BYCOMMAND | (topicsOpen ? MF_ENABLED : MF_GRAYED));
   DrawMenuBar(MenuBar);
 }
 
@@ -203,6 +207,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   LoadComments();
   // A damaged answer key closes the window: the loop then only takes the quit.
   if (!LoadContentKey()) return RunMessageLoop(accelerators);
+  LoadTrainingTopics();
   crt::srand(GetTickCount());
   StudyState.DataReady = 1;
   Repaint();  // the title screen alone

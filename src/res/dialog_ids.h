@@ -12,6 +12,7 @@ constexpr UINT SettingsDialogId = 129;
 constexpr UINT CommentDialogId = 130;
 constexpr UINT GotoDialogId = 134;
 constexpr UINT ProgressDialogId = 135;
+constexpr UINT TopicsDialogId = 136;
 
 // A control that is never looked up (a label); relayout counts them.
 constexpr int IDC_STATIC = 0xFFFF;
@@ -61,3 +62,6 @@ constexpr int IDC_REPEAT_MISTAKES = 1034;
 // The chart of the last exams, a control of its own window class too.
 constexpr const char16_t* HistoryChartClass = u"MarvikHistoryChart";
 constexpr int IDC_PROGRESS_HISTORY = 1035;
+
+// ---- Topics (136) ------------------------------------------------------------------
+constexpr int IDC_TOPIC_LIST = 1040;

@@ -20,6 +20,7 @@ constexpr ItemClass Button{DLGCLASS_BUTTON, nullptr};
 constexpr ItemClass Edit{DLGCLASS_EDIT, nullptr};
 constexpr ItemClass Static{DLGCLASS_STATIC, nullptr};
 constexpr ItemClass ComboBox{DLGCLASS_COMBOBOX, nullptr};
+constexpr ItemClass ListBox{DLGCLASS_LISTBOX, nullptr};
 constexpr ItemClass UpDown{0, u"msctls_updown32"};
 constexpr ItemClass ProgressGrid{0, ProgressGridClass};
 constexpr ItemClass HistoryChart{0, HistoryChartClass};
@@ -222,6 +223,15 @@ std::vector<BYTE> ProgressTemplate() {
       });
 }
 
+// Full screen as the progress dialog: the list of topics fills it.
+std::vector<BYTE> TopicsTemplate() {
+  return BuildTemplate({ModalDialog, 0, 0, 0, 158, 179, u"Темы", 8, u"MS Shell Dlg"},
+                       {
+                           {IDC_TOPIC_LIST, ListBox, nullptr,
+                            ChildVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 2, 2, 154, 175},
+                       });
+}
+
 // Every template of the program. A new dialog: its ids in res/dialog_ids.h, a
 // function above that writes its template, and a row here.
 struct TemplateEntry {
@@ -234,6 +244,7 @@ constexpr TemplateEntry Templates[] = {
     {CommentDialogId, CommentTemplate},
     {GotoDialogId, GotoTemplate},
     {ProgressDialogId, ProgressTemplate},
+    {TopicsDialogId, TopicsTemplate},
 };
 
 }  // namespace

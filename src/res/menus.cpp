@@ -34,6 +34,7 @@ const MenuItemResource OptionsItems[] = {
     {0, nullptr},
     {40003, u"О программе"},
     {40006, u"Прогресс..."},
+    {40007, u"Темы..."},
 };
 }  // namespace
 

@@ -60,5 +60,5 @@ struct DialogResource {
   UINT id;
   const std::vector<BYTE>* bytes;
 };
-// All dialog templates of the program (106, 129, 130, 134, 135).
+// All dialog templates of the program (106, 129, 130, 134, 135, 136).
 const std::vector<DialogResource>& DialogTemplates();

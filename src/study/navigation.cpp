@@ -8,6 +8,7 @@
 #include "study/exam_clock.h"
 #include "study/exam_rules.h"
 #include "study/study_state.h"
+#include "study/topic_training.h"
 
 namespace {
 constexpr int LastTicket = 40;
@@ -80,6 +81,10 @@ void StepExam(int direction) {
 void AdvancePosition(int direction) {
   switch (StudyState.Mode) {
     case Training:
+      if (TopicTraining.active) {
+        StepTopic(direction);
+        break;
+      }
       // Guarantees an open question, so both walks end.
       if (CountOpenQuestions() == 0) ClearDoneTable();
       if (Settings.nSerialB != 0)
@@ -113,6 +118,7 @@ void GoNext(int pause) { Step(Forward, pause); }
 void GoPrevious() { Step(Backward, 0); }
 
 void StartTraining() {
+  EndTopicTraining();  // a new mode ends training by topic
   StudyState.Mode = Training;
   if (Settings.nSerialB != 0) {
     StudyState.CurrentQuestion = 0;
@@ -133,6 +139,7 @@ bool TrainAtQuestion(int ticket, int question) {
   if (StudyState.Mode == Exam || ticket < 1 || ticket > LastTicket || question < 1 ||
       question > LastQuestion)
     return false;
+  EndTopicTraining();
   StudyState.Mode = Training;
   StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
   StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);

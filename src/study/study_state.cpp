@@ -4,6 +4,7 @@
 #include "study/done_table.h"
 #include "study/exam_rules.h"
 #include "study/screen_records.h"
+#include "study/topic_training.h"
 
 StudyStateRecord StudyState = {};
 ExamEntry ExamSheet[LongestExamLength + 1] = {};
@@ -27,6 +28,7 @@ void ResetStudy() {
   StudyState.Mode = Idle;
   for (int i = 1; i <= LongestExamLength; ++i) ExamSheet[i] = ExamEntry{};
   RulesExam = RulesExamRecord{};
+  EndTopicTraining();
   StudyState.CurrentTicket = 0;
   StudyState.CurrentQuestion = 0;
   TheAnswerCursor.selected = 0;

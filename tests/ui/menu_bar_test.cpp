@@ -191,7 +191,7 @@ TEST_F(MenuBarTest, MessageBoxWrapsItsTextInsideTheDeviceScreen) {
 TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {
   const QStringList items = ChooseFromPopup(Button(QStringLiteral("Опции")), QString());
   EXPECT_EQ(items, (QStringList{QStringLiteral("Настройки"), "-", QStringLiteral("О программе"),
-                                QStringLiteral("Прогресс...")}));
+                                QStringLiteral("Прогресс..."), QStringLiteral("Темы...")}));
   Drain();
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(Count(WM_PAINT), 1);
