@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,43 @@ TEST_F(MenuBarTest, CommandsAreGreyedByIdOnItemsAndButtons) {
   ChooseFromPopup(Button(QStringLiteral("Действия")), QStringLiteral("Завершить"));
   Drain();
   EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
+}
+
+// The bar is drawn again only when what it shows changed: an item greyed or
+// enabled since it was last drawn; DrawMenuBar with nothing changed paints nothing.
+TEST_F(MenuBarTest, BarIsDrawnAgainOnlyWhenAnItemChanged) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  QWidget* widget = bar->widget.data();
+  widget->installEventFilter(&counter);
+  auto* menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
+  ASSERT_NE(menu, nullptr);
+  auto drawn = [&](const std::function<void()>& change) {
+    DrawMenuBar(bar);  // whatever came before is drawn
+    Drain();
+    counter.paints = 0;
+    change();
+    EXPECT_TRUE(DrawMenuBar(bar));
+    EXPECT_TRUE(DrawMenuBar(window));  // through its window: the same bar
+    Drain();
+    return counter.paints > 0;
+  };
+  EXPECT_FALSE(drawn([] {}));
+  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED); }));
+  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_TRUE(drawn([&] {
+    EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_ENABLED);
+    EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED);
+  }));
+  EXPECT_TRUE(Button(QStringLiteral("<-"))->isEnabled());
+  widget->removeEventFilter(&counter);
 }
 
 }  // namespace

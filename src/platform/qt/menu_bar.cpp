@@ -24,6 +24,9 @@ struct MenuObject {
     QPointer<QToolButton> button;    // a button of the bar
   };
   std::vector<Entry> entries;
+  // Something the bar shows changed since it was last drawn: a label, or an
+  // item greyed or enabled. Only then does DrawMenuBar draw it again.
+  bool changed = true;
 };
 
 namespace {
@@ -250,20 +253,38 @@ UINT EnableMenuItem(HMENU menu, UINT id, UINT flags) {
     if (!button && !action) continue;
     const bool was = button ? button->isEnabled() : action->isEnabled();
     if (previous == MenuItemNotFound) previous = was ? MF_ENABLED : MF_GRAYED;
+    if (was != enable) menu->changed = true;
     if (button) button->setEnabled(enable);
     if (action) action->setEnabled(enable);
   }
   return previous;
 }
 
+namespace {
+
+// The bar of a bar window, drawn again when what it shows has changed.
+void DrawBar(HWND bar) {
+  QWidget* widget = bar->widget.data();
+  auto* menu = reinterpret_cast<MenuObject*>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
+  if (menu && Menus().count(menu) && !menu->changed) return;
+  if (menu && Menus().count(menu)) menu->changed = false;
+  widget->update();
+}
+
+}  // namespace
+
 BOOL DrawMenuBar(HWND window) {
   if (!window || !window->handler || !window->widget) return FALSE;
   if (window->kind == WindowObject::Kind::MenuBar) {
-    window->widget->update();
+    DrawBar(window);
     return TRUE;
   }
   if (MainWindowWidget* main = MainWidgetOf(window)) {
-    if (main->Bar()) main->Bar()->update();
+    if (HWND bar = WindowOfWidget(main->Bar()); bar && bar->handler && bar->widget) {
+      DrawBar(bar);
+    } else if (main->Bar()) {
+      main->Bar()->update();
+    }
     return TRUE;
   }
   return FALSE;
