@@ -2,12 +2,17 @@
 // cell height, whatever the font file's own metrics say, so measured heights
 // are exact multiples of it (the fonts themselves: fonts.cpp).
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/platform_qt.h"
@@ -22,6 +27,7 @@ int Saturated(std::int64_t v) {
 
 // Without DT_NOPREFIX an ampersand marks the next character ("&&" is one "&").
 QString WithoutPrefixMarks(const QString& text) {
+  if (!text.contains(u'&')) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -40,21 +46,19 @@ QString WithoutPrefixMarks(const QString& text) {
 namespace {
 
 // Hard lines: CR LF, LF and CR each end one; a break at the very end adds no
-// empty line after it.
+// empty line after it. Each line is a piece of text, cut out once.
 QStringList HardLines(const QString& text) {
   QStringList lines;
-  QString current;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  const qsizetype n = text.size();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      lines << current;
-      current.clear();
-      continue;
-    }
-    current += c;
+    if (c != u'\r' && c != u'\n') continue;
+    lines << text.mid(from, i - from);
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    from = i + 1;
   }
-  if (!current.isEmpty() || lines.isEmpty()) lines << current;
+  if (from < n || lines.isEmpty()) lines << (from == 0 ? text : text.mid(from));
   return lines;
 }
 
@@ -82,9 +86,46 @@ struct WrappedLines {
 };
 
 // No cache grows without end: a long session with much content starts over.
-constexpr qsizetype LargestPieceCount = 20000;
-constexpr qsizetype LargestFontCount = 16;
+constexpr std::size_t LargestPieceCount = 20000;
+constexpr std::size_t LargestFontCount = 16;
 constexpr std::size_t KeptLayouts = 16;
+
+// What tells one font from another for the kept widths and layouts, read from
+// the font's fields without building a string.
+struct FontKey {
+  QString family;
+  int pixelSize, pointSize, weight, hinting, strategy;
+  bool italic, underline, strikeOut;
+  explicit FontKey(const QFont& f)
+      : family(f.family()),
+        pixelSize(f.pixelSize()),
+        pointSize(f.pointSize()),
+        weight(f.weight()),
+        hinting(f.hintingPreference()),
+        strategy(f.styleStrategy()),
+        italic(f.italic()),
+        underline(f.underline()),
+        strikeOut(f.strikeOut()) {}
+  bool operator==(const FontKey&) const = default;
+};
+
+// Pieces looked up by their characters where they stand in the line, without a
+// copy; a copy is kept only for a piece measured for the first time.
+struct PieceHash {
+  using is_transparent = void;
+  std::size_t operator()(std::u16string_view v) const {
+    return std::hash<std::u16string_view>{}(v);
+  }
+};
+struct PieceEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+
+std::u16string_view ViewOf(const QString& s, qsizetype from, qsizetype length) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()) + from,
+                             static_cast<std::size_t>(length));
+}
 
 // Widths of the pieces of lines (words, runs of blanks) in one font, kept
 // across calls. A line is as wide as its pieces together: the shaper gives
@@ -93,54 +134,59 @@ constexpr std::size_t KeptLayouts = 16;
 class PieceWidths {
  public:
   explicit PieceWidths(const QFont& font) : metrics_(font) {}
-  qreal Of(const QString& piece) {
-    if (piece.isEmpty()) return 0;
-    auto it = known_.constFind(piece);
-    if (it == known_.cend()) {
+  qreal Of(std::u16string_view piece) {
+    if (piece.empty()) return 0;
+    auto it = known_.find(piece);
+    if (it == known_.end()) {
       if (known_.size() >= LargestPieceCount) known_.clear();
-      it = known_.insert(piece, metrics_.horizontalAdvance(piece));
+      const QString text = QString::fromRawData(reinterpret_cast<const QChar*>(piece.data()),
+                                                static_cast<qsizetype>(piece.size()));
+      it = known_.emplace(std::u16string(piece), metrics_.horizontalAdvance(text)).first;
     }
-    return it.value();
+    return it->second;
   }
   qreal OfOnce(const QString& piece) const { return metrics_.horizontalAdvance(piece); }
 
  private:
   QFontMetricsF metrics_;
-  QHash<QString, qreal> known_;
+  std::unordered_map<std::u16string, qreal, PieceHash, PieceEqual> known_;
 };
 
 // The toolkit's rounding of a line's width.
 int LineWidth(qreal pieces) { return static_cast<int>(std::floor(pieces + 0.5)); }
 
-PieceWidths& PieceWidthsOf(const QFont& font, const QString& fontKey) {
-  static auto* fonts = new QHash<QString, PieceWidths*>;
-  auto it = fonts->constFind(fontKey);
-  if (it != fonts->cend()) return **it;
-  if (fonts->size() >= LargestFontCount) {
-    qDeleteAll(*fonts);
-    fonts->clear();
-  }
-  return **fonts->insert(fontKey, new PieceWidths(font));
+PieceWidths& PieceWidthsOf(const QFont& font, const FontKey& key) {
+  static auto* fonts = new std::vector<std::pair<FontKey, std::unique_ptr<PieceWidths>>>;
+  for (auto& [known, widths] : *fonts)
+    if (known == key) return *widths;
+  if (fonts->size() >= LargestFontCount) fonts->clear();
+  fonts->emplace_back(key, std::make_unique<PieceWidths>(font));
+  return *fonts->back().second;
 }
 
-// One word of a hard line with the blanks in front of it, and their widths.
+// One word of a hard line with the blanks in front of it, where they stand in
+// the line, and their widths.
 struct Word {
-  QString blanks, text;
+  qsizetype blanksFrom, textFrom, end;
   qreal blanksWidth = 0, textWidth = 0;
 };
 
 // What the wrap of one hard line works with.
 struct LineWrap {
+  const QString& line;
   const std::vector<Word>& words;
   const QFontMetrics& metrics;
   int width;
   WrappedLines* out;
 };
 
-// A line being filled: its text and the widths of its pieces together.
+// A line being filled: where it stands in the hard line (its words follow one
+// another there, with the blanks between them) and the widths of its pieces
+// together.
 struct Run {
-  QString line;
+  qsizetype from = 0, end = 0;
   qreal width = 0;
+  bool Empty() const { return end == from; }
 };
 
 // The words of line, each with the blanks before it; blanks after the last
@@ -148,17 +194,18 @@ struct Run {
 std::vector<Word> SplitWords(const QString& line, PieceWidths& widths) {
   std::vector<Word> words;
   const qsizetype n = line.size();
+  const QChar* c = line.constData();
   qsizetype i = 0;
   while (i < n) {
     const qsizetype blanksFrom = i;
-    while (i < n && line[i] == u' ') ++i;
+    while (i < n && c[i] == u' ') ++i;
     const qsizetype textFrom = i;
-    while (i < n && line[i] != u' ') ++i;
+    while (i < n && c[i] != u' ') ++i;
     if (i == textFrom) break;
-    Word w{line.mid(blanksFrom, textFrom - blanksFrom), line.mid(textFrom, i - textFrom)};
-    w.blanksWidth = widths.Of(w.blanks);
-    w.textWidth = widths.Of(w.text);
-    words.push_back(std::move(w));
+    Word w{blanksFrom, textFrom, i};
+    w.blanksWidth = widths.Of(ViewOf(line, blanksFrom, textFrom - blanksFrom));
+    w.textWidth = widths.Of(ViewOf(line, textFrom, i - textFrom));
+    words.push_back(w);
   }
   return words;
 }
@@ -173,8 +220,8 @@ qsizetype LongestRun(const LineWrap& wrap, Run* run, qsizetype from, bool withBl
     const bool blanks = j != from || withBlanks;
     const qreal width = run->width + word.textWidth + (blanks ? word.blanksWidth : 0);
     if (LineWidth(width) > wrap.width) break;
-    if (blanks) run->line += word.blanks;
-    run->line += word.text;
+    if (run->Empty()) run->from = blanks ? word.blanksFrom : word.textFrom;
+    run->end = word.end;
     run->width = width;
   }
   return j;
@@ -199,40 +246,47 @@ QString BreakWord(const LineWrap& wrap, QString rest) {
 void WrapLine(const QString& line, const QFontMetrics& metrics, PieceWidths& widths, int width,
               WrappedLines* out) {
   const std::vector<Word> words = SplitWords(line, widths);
-  const LineWrap wrap{words, metrics, width, out};
+  const LineWrap wrap{line, words, metrics, width, out};
   const qsizetype n = static_cast<qsizetype>(words.size());
   const qsizetype linesBefore = out->text.size();
+  auto textOf = [&line](const Run& r) {
+    return r.from == 0 && r.end == line.size() ? line : line.mid(r.from, r.end - r.from);
+  };
 
   Run current;
   qsizetype i = 0;
   while (i < n) {
     // Only the first line keeps the blanks in front of its first word.
     const bool firstLine = out->text.size() == linesBefore;
-    const bool withBlanks = !current.line.isEmpty() || firstLine;
+    const bool withBlanks = !current.Empty() || firstLine;
     const qsizetype next = LongestRun(wrap, &current, i, withBlanks);
     if (next > i) {
       i = next;
       if (i >= n) break;
     }
-    if (!current.line.isEmpty()) {
+    if (!current.Empty()) {
       // The next word does not fit this line: it starts a new one.
-      out->Add(current.line, LineWidth(current.width));
+      out->Add(textOf(current), LineWidth(current.width));
       current = Run{};
       continue;
     }
     const Word& word = words[static_cast<std::size_t>(i)];
-    current.line = BreakWord(wrap, withBlanks ? word.blanks + word.text : word.text);
-    current.width = widths.OfOnce(current.line);
+    const qsizetype from = withBlanks ? word.blanksFrom : word.textFrom;
+    const QString rest = BreakWord(wrap, line.mid(from, word.end - from));
+    current.from = word.end - rest.size();
+    current.end = word.end;
+    current.width = widths.OfOnce(rest);
     ++i;
   }
-  if (!current.line.isEmpty() || words.empty() || out->text.size() == linesBefore)
-    out->Add(current.line, LineWidth(current.width));
+  if (!current.Empty() || words.empty() || out->text.size() == linesBefore)
+    out->Add(textOf(current), LineWidth(current.width));
 }
 
 // What a call laid out, for the calls that follow with the same text, font,
 // width and wrap: a box measured, then drawn, or drawn again.
 struct Layout {
-  QString text, fontKey;
+  QString text;
+  FontKey font;
   int width;
   bool wordBreak;
   WrappedLines lines;
@@ -244,15 +298,15 @@ std::vector<Layout>& Layouts() {
 }
 
 const WrappedLines& LayoutOf(const QString& text, const QFont& font, int width, UINT format) {
-  const QString fontKey = font.key();
+  const FontKey key(font);
   const bool wordBreak = (format & DT_WORDBREAK) != 0;
   std::vector<Layout>& kept = Layouts();
   for (const Layout& l : kept)
-    if (l.width == width && l.wordBreak == wordBreak && l.text == text && l.fontKey == fontKey)
+    if (l.width == width && l.wordBreak == wordBreak && l.text == text && l.font == key)
       return l.lines;
   const QFontMetrics metrics(font);
   WrappedLines wrapped;
-  PieceWidths& widths = PieceWidthsOf(font, fontKey);
+  PieceWidths& widths = PieceWidthsOf(font, key);
   for (const QString& hard : HardLines(text)) {
     if (wordBreak) {
       WrapLine(hard, metrics, widths, width, &wrapped);
@@ -261,7 +315,7 @@ const WrappedLines& LayoutOf(const QString& text, const QFont& font, int width, 
     }
   }
   if (kept.size() >= KeptLayouts) kept.erase(kept.begin());
-  kept.push_back({text, fontKey, width, wordBreak, std::move(wrapped)});
+  kept.push_back({text, key, width, wordBreak, std::move(wrapped)});
   return kept.back().lines;
 }
 
