@@ -98,7 +98,24 @@ struct WalkCase {
   int scale;
   int inOrder;
   int textSize;
+  bool lettersBeyondTheFaces = false;
 };
+
+// Letters of the code page that the device's faces lack (drawn in the
+// toolkit's face), and some they have, CP1251.
+const std::string BeyondTheFaces = " \x8A\x80\x8E\x8F\x81\x9A\x90 \xB9 \xAB\xBB \x97 \xA4\xA6";
+
+// Adds text at the end of line (counted from 0) of a content file.
+void AppendToLine(const ContentFolder& folder, const std::string& file, int line,
+                  const std::string& text) {
+  std::string bytes = folder.Read(file);
+  std::size_t at = 0;
+  for (int i = 0; i < line; ++i) at = bytes.find('\n', at) + 1;
+  std::size_t end = bytes.find('\n', at);
+  if (end != std::string::npos && end > at && bytes[end - 1] == '\r') --end;
+  bytes.insert(end == std::string::npos ? bytes.size() : end, text);
+  folder.Write(file, bytes);
+}
 
 class ScreenWalk : public ::testing::TestWithParam<WalkCase> {
  protected:
@@ -107,6 +124,12 @@ class ScreenWalk : public ::testing::TestWithParam<WalkCase> {
     const fs::path source = MARVIK_CONTENT_DIR;
     fs::copy(source / "Texts", folder.Join("Texts"), fs::copy_options::recursive);
     fs::copy(source / "Pic", folder.Join("Pic"), fs::copy_options::recursive);
+    if (GetParam().lettersBeyondTheFaces) {
+      // Question 1-8 (its comment comes up in the walk) and an answer of 1-2.
+      AppendToLine(folder, "Texts/1-8.txt", 0, BeyondTheFaces);
+      AppendToLine(folder, "Texts/1-2.txt", 1, BeyondTheFaces);
+      AppendToLine(folder, "Texts/comments.txt", 7, BeyondTheFaces);
+    }
     StudyState = {};
     std::fill(std::begin(DoneTable), std::end(DoneTable), 0);
     TheAnswerCursor.selected = 0;
@@ -229,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(Walks, ScreenWalk,
                                            WalkCase{"Small_Random", 1, 0, 12},
                                            WalkCase{"Small_InOrder_Text16", 1, 1, 16},
                                            WalkCase{"Large_InOrder", 2, 1, 12},
-                                           WalkCase{"Large_Random", 2, 0, 12}),
+                                           WalkCase{"Large_Random", 2, 0, 12},
+                                           WalkCase{"Small_InOrder_LettersBeyondTheFaces", 1, 1,
+                                                    12, true},
+                                           WalkCase{"Large_InOrder_LettersBeyondTheFaces", 2, 1,
+                                                    12, true}),
                          [](const ::testing::TestParamInfo<WalkCase>& info) {
                            return std::string(info.param.name);
                          });
