@@ -62,14 +62,21 @@ struct TestEnvironment {
 };
 __attribute__((init_priority(101))) TestEnvironment environment;
 
-std::map<std::string, UiHelperMain>& Helpers() {
-  static std::map<std::string, UiHelperMain> helpers;
+struct HelperEntry {
+  UiHelperMain main;
+  bool platformApplication;
+};
+
+std::map<std::string, HelperEntry>& Helpers() {
+  static std::map<std::string, HelperEntry> helpers;
   return helpers;
 }
 
 }  // namespace
 
-UiHelper::UiHelper(const char* name, UiHelperMain main) { Helpers()[name] = main; }
+UiHelper::UiHelper(const char* name, UiHelperMain main, bool platformApplication) {
+  Helpers()[name] = {main, platformApplication};
+}
 
 std::string UiTestBinary() {
   char path[4096];
@@ -80,12 +87,14 @@ std::string UiTestBinary() {
 }
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "--ui-helper") == 0) {
     auto it = Helpers().find(argv[2]);
     if (it == Helpers().end()) return 99;
-    return it->second(argc - 3, argv + 3);
+    if (it->second.platformApplication) return it->second.main(argc - 3, argv + 3);
+    QApplication application(argc, argv);
+    return it->second.main(argc - 3, argv + 3);
   }
+  QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

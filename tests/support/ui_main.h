@@ -11,8 +11,12 @@
 
 using UiHelperMain = int (*)(int argc, char** argv);
 
+// A helper with platformApplication makes no QApplication of its own: the
+// platform makes it on first need, as in the program (with the program's font
+// set-up).
 struct UiHelper {
-  UiHelper(const char* name, UiHelperMain main);  // registers at static initialisation
+  UiHelper(const char* name, UiHelperMain main,
+           bool platformApplication = false);  // registers at static initialisation
 };
 
 // The path of the running test binary, for starting it as a helper.

@@ -1,7 +1,9 @@
 // Every screen of fixed training walks over the demonstration content, at both
 // screen sizes, in order and at random: the question as shown, a wrong answer
-// tapped, the right one tapped, and the soft-key bar below; the dialogs of the
-// menus and the comment after a wrong answer now and then. Each screen's
+// tapped, the right one tapped, and the soft-key bar below; the comment after
+// a wrong answer now and then, the go-to dialog, and at the end the dialogs of
+// the menus. Each walk runs in a child process started as the program starts
+// (the toolkit made by the platform, with the program's font set-up). Each screen's
 // pixels are hashed and compared with the hashes kept in
 // screen_walk_hashes.txt, recorded from the build before the painting was made
 // faster, so a change meant to leave the pixels alone is held to that.
@@ -18,9 +20,14 @@
 #include <QTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QWidget>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -117,58 +124,99 @@ void AppendToLine(const ContentFolder& folder, const std::string& file, int line
   folder.Write(file, bytes);
 }
 
-class ScreenWalk : public ::testing::TestWithParam<WalkCase> {
- protected:
-  void SetUp() override {
-    RecordPausesAndAnswerBoxes(&onBox);
+// One walk, in a process of its own whose toolkit the platform starts, as in
+// the program: the same font set-up, and no face loaded before the walk asks
+// for it.
+class Walker {
+ public:
+  explicit Walker(const WalkCase& c) : c_(c) {
+    RecordPausesAndAnswerBoxes(&onBox_);
     const fs::path source = MARVIK_CONTENT_DIR;
-    fs::copy(source / "Texts", folder.Join("Texts"), fs::copy_options::recursive);
-    fs::copy(source / "Pic", folder.Join("Pic"), fs::copy_options::recursive);
-    if (GetParam().lettersBeyondTheFaces) {
-      // Question 1-8 (its comment comes up in the walk) and an answer of 1-2.
-      AppendToLine(folder, "Texts/1-8.txt", 0, BeyondTheFaces);
-      AppendToLine(folder, "Texts/1-2.txt", 1, BeyondTheFaces);
-      AppendToLine(folder, "Texts/comments.txt", 7, BeyondTheFaces);
+    fs::copy(source / "Texts", folder_.Join("Texts"), fs::copy_options::recursive);
+    fs::copy(source / "Pic", folder_.Join("Pic"), fs::copy_options::recursive);
+    if (c.lettersBeyondTheFaces) {
+      // An answer of 1-2 (drawn before any dialog), question 1-8 and its
+      // comment, which comes up in the walk.
+      AppendToLine(folder_, "Texts/1-2.txt", 1, BeyondTheFaces);
+      AppendToLine(folder_, "Texts/1-8.txt", 0, BeyondTheFaces);
+      AppendToLine(folder_, "Texts/comments.txt", 7, BeyondTheFaces);
     }
     StudyState = {};
-    std::fill(std::begin(DoneTable), std::end(DoneTable), 0);
-    TheAnswerCursor.selected = 0;
     LoadSettings();  // nothing stored
-    ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
+    ok_ = CreateMainWindow(GetProgramInstance(), SW_SHOW);
+    if (!ok_) return;
     WindowDC = GetDC(MainWindow);
     LoadComments();
     StudyState.DataReady = 1;
   }
 
-  void TearDown() override {
-    TheAnswerCursor.selected = 0;
-    StudyState = {};
-    std::fill(std::begin(DoneTable), std::end(DoneTable), 0);
-    DestroyWindow(MainWindow);
-    RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
-    LoadSettings();
+  bool Walk() {
+    if (!ok_) return false;
+    Settings.nVGA = c_.scale == 2 ? 1 : 0;
+    Settings.DisplayScale = {c_.scale, c_.scale};
+    Settings.nSerialB = c_.inOrder;
+    Settings.nText = c_.textSize;
+    Settings.ShowCommL = 0;  // no comment box over the screen
+    Settings.nGoToNext = 0;  // the taps stay on their question
+    FitWindowToScreen();
+    Repaint();
+    Record("title");
+    crt::srand(1);
+    StartTraining();
+    for (int step = 0; step < Steps; ++step) {
+      const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
+      const std::string at = std::to_string(t) + "/" + std::to_string(q);
+      Record("shown@" + at);
+      const int wrong = RightSlot == 1 ? 2 : 1;
+      if (step % 15 == 7) {
+        Settings.ShowCommL = 1;
+        if (!RecordDialog("comment@" + at, [wrong] { Tap(wrong); })) return false;
+        Settings.ShowCommL = 0;
+      } else if (step == 11) {
+        if (!RecordDialog("goto@" + at, [] { SendMessageW(MainWindow, WM_COMMAND, CmdGoto, 0); }))
+          return false;
+      } else {
+        Tap(wrong);
+      }
+      Record("wrong@" + at);
+      Tap(RightSlot);
+      Record("right@" + at);
+      GoNext(0);
+    }
+    if (StudyState.Mode != Training) return false;
+    for (const auto& [name, id] : {std::pair{"about", CmdAbout}, std::pair{"settings", CmdSettings},
+                                   std::pair{"progress", CmdProgress}}) {
+      const UINT command = id;
+      if (!RecordDialog(name, [command] { SendMessageW(MainWindow, WM_COMMAND, command, 0); }))
+        return false;
+      Record(std::string("after-") + name);
+    }
+    return true;
   }
 
+  const std::vector<std::string>& Screens() const { return screens_; }
+
+ private:
   void Record(const std::string& what) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QWidget* bar = MainWidgetOf(MainWindow)->Bar();
     const std::uint64_t screen = HashOf(ScreenImage());
     const std::uint64_t softKeys = bar ? HashOf(bar->grab().toImage()) : 0;
-    screens.push_back(std::to_string(screens.size()) + "-" + what + " " + Hex(screen) + ":" +
-                      Hex(softKeys));
+    screens_.push_back(std::to_string(screens_.size()) + "-" + what + " " + Hex(screen) + ":" +
+                       Hex(softKeys));
   }
 
-  // Runs command (a dialog opens in a loop of its own) and records the dialog
-  // as it first shows, then closes it as the user's close would.
-  void RecordDialog(const std::string& what, const std::function<void()>& open) {
+  // Runs open (a dialog comes up in a loop of its own), records the dialog as
+  // it first shows, then closes it as the user's close would.
+  bool RecordDialog(const std::string& what, const std::function<void()>& open) {
     bool seen = false;
     std::function<void(int)> look = [&](int tries) {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         HWND window = WindowOfWidget(w);
         if (!w->isVisible() || !window || window->kind != WindowObject::Kind::Dialog) continue;
         seen = true;
-        screens.push_back(std::to_string(screens.size()) + "-" + what + " " +
-                          Hex(HashOf(w->grab().toImage())) + ":dialog");
+        screens_.push_back(std::to_string(screens_.size()) + "-" + what + " " +
+                           Hex(HashOf(w->grab().toImage())) + ":dialog");
         SendMessageW(window, WM_CLOSE, 0, 0);
         return;
       }
@@ -177,7 +225,7 @@ class ScreenWalk : public ::testing::TestWithParam<WalkCase> {
     QTimer::singleShot(0, [&look] { look(20); });
     open();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(seen) << what;
+    return seen;
   }
 
   // A tap in the middle of answer box k.
@@ -186,51 +234,61 @@ class ScreenWalk : public ::testing::TestWithParam<WalkCase> {
     HandleStylusUp(MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   }
 
-  ContentFolder folder;
-  std::function<int(const MessageBoxRecord&)> onBox;
-  std::vector<std::string> screens;
+  WalkCase c_;
+  ContentFolder folder_;
+  std::function<int(const MessageBoxRecord&)> onBox_;
+  std::vector<std::string> screens_;
+  bool ok_ = false;
 };
 
+const WalkCase Walks[] = {
+    {"Small_InOrder", 1, 1, 12},
+    {"Small_Random", 1, 0, 12},
+    {"Small_InOrder_Text16", 1, 1, 16},
+    {"Large_InOrder", 2, 1, 12},
+    {"Large_Random", 2, 0, 12},
+    {"Small_InOrder_LettersBeyondTheFaces", 1, 1, 12, true},
+    {"Large_InOrder_LettersBeyondTheFaces", 2, 1, 12, true},
+};
+
+// The child: walks Walks[argv[0]] and writes its screens, one a line.
+int ScreenWalkHelper(int argc, char** argv) {
+  if (argc < 1) return 90;
+  const int index = std::atoi(argv[0]);
+  if (index < 0 || index >= static_cast<int>(std::size(Walks))) return 91;
+  Walker walker(Walks[index]);
+  if (!walker.Walk()) return 92;
+  for (const std::string& line : walker.Screens()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  DestroyWindow(MainWindow);
+  RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
+  return 0;
+}
+UiHelper screenWalk("screen-walk", ScreenWalkHelper, true);
+
+class ScreenWalk : public ::testing::TestWithParam<int> {};
+
 TEST_P(ScreenWalk, EveryScreenAsBefore) {
-  const WalkCase& c = GetParam();
-  Settings.nVGA = c.scale == 2 ? 1 : 0;
-  Settings.DisplayScale = {c.scale, c.scale};
-  Settings.nSerialB = c.inOrder;
-  Settings.nText = c.textSize;
-  Settings.ShowCommL = 0;  // no comment box over the screen
-  Settings.nGoToNext = 0;  // the taps stay on their question
-  FitWindowToScreen();
-  Repaint();
-  Record("title");
-  for (const auto& [name, id] : {std::pair{"about", CmdAbout}, std::pair{"settings", CmdSettings},
-                                 std::pair{"progress", CmdProgress}}) {
-    const UINT command = id;
-    RecordDialog(name, [command] { SendMessageW(MainWindow, WM_COMMAND, command, 0); });
-    Record(std::string("after-") + name);
-  }
-  Settings.nText = c.textSize;  // as the walk wants it, whatever the dialog kept
-  crt::srand(1);
-  StartTraining();
-  for (int step = 0; step < Steps; ++step) {
-    const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
-    const std::string at = std::to_string(t) + "/" + std::to_string(q);
-    Record("shown@" + at);
-    const int wrong = RightSlot == 1 ? 2 : 1;
-    if (step % 15 == 7) {
-      Settings.ShowCommL = 1;
-      RecordDialog("comment@" + at, [wrong] { Tap(wrong); });
-      Settings.ShowCommL = 0;
-    } else if (step == 11) {
-      RecordDialog("goto@" + at, [] { SendMessageW(MainWindow, WM_COMMAND, CmdGoto, 0); });
-    } else {
-      Tap(wrong);
-    }
-    Record("wrong@" + at);
-    Tap(RightSlot);
-    Record("right@" + at);
-    GoNext(0);
-  }
-  ASSERT_EQ(StudyState.Mode, Training);
+  const WalkCase& c = Walks[GetParam()];
+  // A folder of its own: no option stored, no copy of the program running.
+  const std::string own = qEnvironmentVariable("MARVIK_UI_TEST_DIR").toStdString() +
+                          "/screen-walk-" + std::to_string(GetParam());
+  fs::remove_all(own);
+  fs::create_directories(own);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("MARVIK_UI_TEST_DIR"), QString::fromStdString(own));
+  child.setProcessEnvironment(env);
+  child.start(QString::fromStdString(UiTestBinary()),
+              {QStringLiteral("--ui-helper"), QStringLiteral("screen-walk"),
+               QString::number(GetParam())});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+  std::vector<std::string> screens;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+    if (!line.isEmpty()) screens.push_back(line.toStdString());
+  fs::remove_all(own);
 
   if (std::getenv("MARVIK_WRITE_SCREEN_HASHES")) {
     std::map<std::string, std::vector<std::string>> walks = ReadHashes();
@@ -247,18 +305,9 @@ TEST_P(ScreenWalk, EveryScreenAsBefore) {
     ASSERT_EQ(expected[i], screens[i]) << "first screen that differs: " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, ScreenWalk,
-                         ::testing::Values(WalkCase{"Small_InOrder", 1, 1, 12},
-                                           WalkCase{"Small_Random", 1, 0, 12},
-                                           WalkCase{"Small_InOrder_Text16", 1, 1, 16},
-                                           WalkCase{"Large_InOrder", 2, 1, 12},
-                                           WalkCase{"Large_Random", 2, 0, 12},
-                                           WalkCase{"Small_InOrder_LettersBeyondTheFaces", 1, 1,
-                                                    12, true},
-                                           WalkCase{"Large_InOrder_LettersBeyondTheFaces", 2, 1,
-                                                    12, true}),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) {
-                           return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Walks, ScreenWalk, ::testing::Range(0, static_cast<int>(std::size(Walks))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(Walks[info.param].name);
                          });
 
 }  // namespace

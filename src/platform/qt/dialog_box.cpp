@@ -37,6 +37,7 @@ void Retire(std::unique_ptr<WindowObject> window) {
 void CreateDialogWindow(const DialogTemplateHeader& header, HWND owner, DLGPROC proc,
                         ModalDialog* modal) {
   QWidget* ownerWindow = (owner && owner->widget) ? owner->widget->window() : nullptr;
+  EnsureToolkitFaces();
   modal->dialog = new DialogWidget(ownerWindow, owner, header, proc, &modal->run);
   modal->window = std::make_unique<WindowObject>();
   HWND hwnd = modal->window.get();

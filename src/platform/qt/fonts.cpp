@@ -6,9 +6,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -49,18 +51,70 @@ const QString& FaceFamily() {
 constexpr const char* ToolkitFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                             "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
 
+bool toolkitFacesLoaded = false;
+
+// Letters every text of the content has: whether the device's faces have
+// them needs no look.
+bool PlainLetter(char16_t c) {
+  return (c >= 0x20 && c < 0x7F) || (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
+}
+
+// Whether both device faces (regular and bold) have c, from their files.
+bool InBothDeviceFaces(char32_t c) {
+  static std::unordered_map<char32_t, bool>* known = nullptr;
+  static QRawFont* faces = nullptr;
+  if (!faces) {
+    faces = new QRawFont[2];
+    for (int i = 0; i < 2; ++i) faces[i] = QRawFont(QString::fromLatin1(FaceFiles[i]), 12);
+    known = new std::unordered_map<char32_t, bool>;
+  }
+  auto it = known->find(c);
+  if (it != known->end()) return it->second;
+  const bool both = faces[0].supportsCharacter(c) && faces[1].supportsCharacter(c);
+  return known->emplace(c, both).first->second;
+}
+
 }  // namespace
 
 // Every face the program draws in is loaded by its file, so fontconfig need not
 // read the system's configuration and the caches of every installed font before
-// the first frame. The configuration stays current for the whole run.
+// the first frame. The configuration stays current for the whole run. The
+// toolkit's faces follow when something first needs them (EnsureToolkitFaces):
+// finding out which letters they have is the costliest part of loading a face.
 void UseOnlyTheDeviceFonts() {
   FcConfig* config = FcConfigCreate();
   if (!config) return;
-  for (const char* file : ToolkitFaceFiles)
-    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
   FcConfigSetCurrent(config);
 }
+
+void EnsureToolkitFaces() {
+  if (toolkitFacesLoaded) return;
+  toolkitFacesLoaded = true;
+  EnsureApplication();
+  FaceFamily();  // the device's faces first, as they always were
+  for (const char* file : ToolkitFaceFiles)
+    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+void EnsureFacesFor(const QString& text) {
+  if (toolkitFacesLoaded) return;
+  const qsizetype n = text.size();
+  const char16_t* c = reinterpret_cast<const char16_t*>(text.utf16());
+  for (qsizetype i = 0; i < n; ++i) {
+    if (PlainLetter(c[i])) continue;
+    char32_t code = c[i];
+    if (QChar::isHighSurrogate(c[i]) && i + 1 < n && QChar::isLowSurrogate(c[i + 1])) {
+      code = QChar::surrogateToUcs4(c[i], c[i + 1]);
+      ++i;
+    }
+    if (!InBothDeviceFaces(code)) {
+      EnsureToolkitFaces();
+      return;
+    }
+  }
+}
+
+bool ToolkitFacesLoaded() { return toolkitFacesLoaded; }
 
 int DeviceScreenScale() {
   const MainWindowWidget* main = MainWidgetOf(CurrentMainWindow());

@@ -330,6 +330,7 @@ int DrawTextW(HDC dc, const WCHAR* text, int length, RECT* rect, UINT format) {
   QString s = length < 0 ? QString::fromUtf16(text)
                          : QString::fromUtf16(text, static_cast<qsizetype>(length));
   if (!(format & DT_NOPREFIX)) s = WithoutPrefixMarks(s);
+  EnsureFacesFor(s);
 
   const LOGFONTW selected = LogFontOf(dc->font);
   // DT_INTERNAL: the layout follows the system font whatever font is selected.

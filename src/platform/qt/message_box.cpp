@@ -98,6 +98,7 @@ class DeviceMessageBox : public QMessageBox {
 int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type) {
   const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
   QWidget* parent = owner && owner->handler && owner->widget ? owner->widget->window() : nullptr;
+  EnsureToolkitFaces();
   QPointer<QMessageBox> box = new DeviceMessageBox(IconOf(type), caption, text, parent);
   box->setTextFormat(Qt::PlainText);  // a path or a question text, never markup
   box->setWindowModality(Qt::ApplicationModal);

@@ -129,6 +129,13 @@ QRect DeviceScreenArea(const QWidget* window);
 // Before the toolkit starts: fontconfig knows the device's faces alone, read
 // from their files, instead of scanning every installed font.
 void UseOnlyTheDeviceFonts();
+// The toolkit's faces (for letters the device's faces lack, and for dialogs)
+// are loaded when first needed: by a dialog or message box, or by a text with
+// a letter that one of the device's faces lacks (EnsureFacesFor, before the
+// text is measured or drawn).
+void EnsureToolkitFaces();
+void EnsureFacesFor(const QString& text);
+bool ToolkitFacesLoaded();
 // The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), its
 // line spacing, equal to the cell height, and the baseline's place in the cell.
 QFont FontOfLogFont(const LOGFONTW& font);
