@@ -117,6 +117,49 @@ TEST_F(LoaderTest, ContentLinesLoseTheirLastCharacter) {
   EXPECT_STREQ(ReadContentLine(nullptr), "");
 }
 
+// Text mode drops each CR that stands before an LF, and only those, wherever
+// the file's reads and the caller's reads happen to cut the bytes: the whole
+// file read back in pieces of every size is the file without those CRs.
+TEST_F(LoaderTest, TextModeDropsCrBeforeLfAcrossEveryCut) {
+  auto withoutCrLf = [](const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) out += bytes[i];
+    return out;
+  };
+  std::string pattern;
+  for (int i = 0; i < 1200; ++i) pattern += i % 7 == 0 ? "\r\r\n" : i % 5 == 0 ? "x\r" : "ab\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"CR LF at the end of the file's first read", std::string(4095, 'a') + "\r\nb\r\n"},
+      {"CR as the last byte of the first read, a letter after it", std::string(4095, 'a') + "\rb"},
+      {"CR CR LF across the first read", std::string(4094, 'a') + "\r\r\nz"},
+      {"CR at the very end", "abc\r"},
+      {"only CRs", "\r\r\r"},
+      {"CR LF, lone CRs and CR CR LF over many reads", pattern},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1, 2, 3, 7, 100, 4095, 4096, 4097, 100000}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      folder.Write("Texts/lines.txt", c.bytes);
+      WCHAR path[MAX_PATH];
+      ASSERT_TRUE(ContentPath(path, "\\Texts\\lines.txt"));
+      std::FILE* f = _wfopen(path, u"r");
+      ASSERT_NE(f, nullptr);
+      std::setvbuf(f, nullptr, _IONBF, 0);  // each fread reaches the reader as it is
+      std::string read;
+      std::vector<char> buffer(piece);
+      std::size_t n = 0;
+      while ((n = std::fread(buffer.data(), 1, piece, f)) > 0) read.append(buffer.data(), n);
+      std::fclose(f);
+      EXPECT_EQ(read, withoutCrLf(c.bytes));
+    }
+  }
+}
+
 TEST_F(LoaderTest, OnlyRegularFilesOpen) {
   // A FIFO or a device would block the open or never end a read.
   folder.Write("Texts/real.txt", "real\n");

@@ -36,17 +36,22 @@ struct TextReader {
   bool pendingCr = false;  // a CR at the end of the last chunk, not yet decided
   bool eof = false;
 
-  int Next() {
-    if (begin == end) {
-      if (eof) return -1;
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        eof = true;
-        return -1;
-      }
-      begin = 0;
-      end = static_cast<std::size_t>(n);
+  // Reads more when every byte read so far is handed out; false at the end.
+  bool Fill() {
+    if (begin < end) return true;
+    if (eof) return false;
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      eof = true;
+      return false;
     }
+    begin = 0;
+    end = static_cast<std::size_t>(n);
+    return true;
+  }
+
+  int Next() {
+    if (!Fill()) return -1;
     return static_cast<unsigned char>(buffer[begin++]);
   }
 };
@@ -75,13 +80,20 @@ ssize_t TextRead(void* cookie, char* out, size_t size) {
       out[n++] = static_cast<char>(c);
       continue;
     }
-    int c = r->Next();
-    if (c < 0) break;
-    if (c == '\r') {
+    if (!r->Fill()) break;
+    // The bytes up to the next CR go as they are, at one go.
+    const char* from = r->buffer + r->begin;
+    const std::size_t available = std::min(r->end - r->begin, size - n);
+    const void* cr = std::memchr(from, '\r', available);
+    const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from)
+                               : available;
+    std::memcpy(out + n, from, run);
+    n += run;
+    r->begin += run;
+    if (cr) {
+      ++r->begin;
       r->pendingCr = true;
-      continue;
     }
-    out[n++] = static_cast<char>(c);
   }
   return static_cast<ssize_t>(n);
 }
