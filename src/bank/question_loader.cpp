@@ -72,8 +72,9 @@ const char* ReadContentLine(std::FILE* stream) {
   // The fill tells where fgets put its terminator, even after NUL bytes in the text.
   std::memset(LineBuffer, '\n', sizeof LineBuffer);
   if (!std::fgets(LineBuffer, LineBufferSize, stream)) return "";
-  std::size_t read = LineBufferSize - 1;
-  while (LineBuffer[read] != 0) --read;
+  // The last NUL is fgets's terminator: the fill after it has none.
+  const void* terminator = memrchr(LineBuffer, 0, LineBufferSize);
+  std::size_t read = static_cast<std::size_t>(static_cast<const char*>(terminator) - LineBuffer);
   LastPieceBytes = read;
   LastLineWhole = read < LineBufferSize - 1 || LineBuffer[read - 1] == '\n';
   std::size_t length = std::strlen(LineBuffer);

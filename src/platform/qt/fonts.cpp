@@ -53,10 +53,11 @@ constexpr const char* ToolkitFaceFiles[] = {"/usr/share/fonts/truetype/dejavu/De
 
 bool toolkitFacesLoaded = false;
 
-// Letters every text of the content has: whether the device's faces have
-// them needs no look.
+// Letters every text of the content has, and the line ends (never drawn):
+// whether the device's faces have them needs no look.
 bool PlainLetter(char16_t c) {
-  return (c >= 0x20 && c < 0x7F) || (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
+  return (c >= 0x20 && c < 0x7F) || (c >= 0x0410 && c <= 0x044F) || c == 0x0401 ||
+         c == 0x0451 || c == u'\r' || c == u'\n';
 }
 
 // Whether both device faces (regular and bold) have c, from their files.
