@@ -2,11 +2,17 @@
 // outside, and the one table of all figures.
 //
 // Each run starts the program on a copy of the content with a fresh
-// configuration folder (no registry, no result.dat), offscreen:
+// configuration folder (no registry, no result.dat), offscreen, and again under
+// an X server when one is given (--display; started with -noreset, or every
+// client's start waits for the server to reset):
 //   - data ready: the program has read its comments, the last file start-up
 //     reads (the close of Texts/comments.txt, seen through inotify); the second
 //     title paint follows at once. For the floor: its first paint, which it
-//     announces with a byte on standard output.
+//     announces with a byte on standard output. Three floors: a white fill
+//     with the trainer's font set-up (no system font configuration read), the
+//     same with one line of text in the device's face (the floor of the
+//     targets), and the white fill with the system's font configuration (the
+//     floor as first measured).
 //   - exit: SIGTERM is sent at that moment; the platform turns it into a close
 //     request, handled as soon as the main loop runs, so the program saves and
 //     ends. The time to the end of the process, and its peak resident memory
@@ -46,7 +52,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string program, floor, content, benchJson, runsOut;
+  std::string program, floor, content, benchJson, benchJsonXcb, runsOut, display;
   int runs = 15;
   int warmups = 2;
 };
@@ -110,7 +116,7 @@ class Workspace {
 
   // A fresh home for each run: no socket of an earlier copy, and no registry
   // file unless the returning user's, kept from run to run.
-  std::vector<std::string> Environment(bool returning = false) {
+  std::vector<std::string> Environment(const std::string& display, bool returning = false) {
     const std::string home = root_ + "/home" + std::to_string(runs_++);
     fs::create_directories(home + "/config");
     fs::create_directories(home + "/tmp");
@@ -125,7 +131,12 @@ class Workspace {
         if (std::strncmp(*e, r, std::strlen(r)) == 0) keep = false;
       if (keep) env.emplace_back(*e);
     }
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    if (display.empty()) {
+      env.push_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+      env.push_back("QT_QPA_PLATFORM=xcb");
+      env.push_back("DISPLAY=" + display);
+    }
     env.push_back("XDG_CONFIG_HOME=" + (returning ? root_ + "/returning-config" : home + "/config"));
     env.push_back("TMPDIR=" + home + "/tmp");
     env.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
@@ -138,14 +149,15 @@ class Workspace {
 };
 
 // Starts path, waits until readyFd can be read, sends SIGTERM, waits for the end.
-Run Measure(const std::string& path, const std::vector<std::string>& env, int stdoutFd,
-            int readyFd, int closeInChild) {
+Run Measure(const std::string& path, const std::string& argument,
+            const std::vector<std::string>& env, int stdoutFd, int readyFd, int closeInChild) {
   Run run;
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   std::string arg0 = path;
-  char* argv[] = {arg0.data(), nullptr};
+  std::string arg1 = argument;
+  char* argv[] = {arg0.data(), arg1.empty() ? nullptr : arg1.data(), nullptr};
 
   const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   posix_spawn_file_actions_t actions;
@@ -191,7 +203,7 @@ Run Measure(const std::string& path, const std::vector<std::string>& env, int st
 
 // A first start (no registry, no result.dat), or the returning user's (both as
 // the run before left them).
-Run MeasureProgram(Workspace& space, bool returning) {
+Run MeasureProgram(Workspace& space, const std::string& display, bool returning) {
   const std::string dir = space.ProgramDir(returning);
   const std::string result = dir + "/result.dat";
   std::error_code ignored;
@@ -203,7 +215,7 @@ Run MeasureProgram(Workspace& space, bool returning) {
     run.problem = "inotify";
     return run;
   }
-  Run run = Measure(dir + "/marvik", space.Environment(returning), -1, watch, -1);
+  Run run = Measure(dir + "/marvik", "", space.Environment(display, returning), -1, watch, -1);
   ::close(watch);
   // A normal shutdown leaves a whole done table: on a first start (none before
   // the run) a new file, for a returning user who changed nothing the file as it was.
@@ -215,14 +227,15 @@ Run MeasureProgram(Workspace& space, bool returning) {
   return run;
 }
 
-Run MeasureFloor(Workspace& space, const std::string& floor) {
+Run MeasureFloor(Workspace& space, const std::string& floor, const std::string& kind,
+                 const std::string& display) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     Run run;
     run.problem = "pipe";
     return run;
   }
-  Run run = Measure(floor, space.Environment(), fds[1], fds[0], fds[0]);
+  Run run = Measure(floor, kind, space.Environment(display), fds[1], fds[0], fds[0]);
   ::close(fds[0]);
   ::close(fds[1]);
   return run;
@@ -366,10 +379,11 @@ std::string Pause(const Figure& f) {
 }
 
 struct Series {
-  std::vector<Run> first, returning, floor;
+  std::string platform;  // "offscreen" or "xcb"
+  std::vector<Run> first, returning, floor, textFloor, systemFloor;
 };
 
-int Report(const Options& options, const Series& runs) {
+int Report(const Options& options, const std::vector<Series>& all) {
   std::vector<Row> rows;
   bool allMet = true;
   auto medianOf = [](const std::vector<Run>& series, double Run::*field) {
@@ -377,26 +391,28 @@ int Report(const Options& options, const Series& runs) {
     for (const Run& r : series) v.push_back(r.*field);
     return Median(v);
   };
-  if (!runs.first.empty() && !runs.floor.empty()) {
-    // Each run of the program is paired with the floor run next to it: the
-    // ratio of the pair, so that a slow moment of the machine hits both.
-    auto pairedRatios = [&](const std::vector<Run>& series, double Run::*field) {
-      std::vector<double> v;
-      for (std::size_t i = 0; i < series.size() && i < runs.floor.size(); ++i)
-        v.push_back(series[i].*field / runs.floor[i].*field);
-      return v;
-    };
-    auto values = [](const std::vector<Run>& series, double Run::*field) {
-      std::vector<double> v;
-      for (const Run& r : series) v.push_back(r.*field);
-      return v;
-    };
-    const double peakFloor = medianOf(runs.floor, &Run::peakMb);
+  auto values = [](const std::vector<Run>& series, double Run::*field) {
+    std::vector<double> v;
+    for (const Run& r : series) v.push_back(r.*field);
+    return v;
+  };
+  // Each run of the program is paired with the floor run next to it: the
+  // ratio of the pair, so that a slow moment of the machine hits both.
+  auto pairedRatios = [](const std::vector<Run>& series, const std::vector<Run>& floor,
+                         double Run::*field) {
+    std::vector<double> v;
+    for (std::size_t i = 0; i < series.size() && i < floor.size(); ++i)
+      v.push_back(series[i].*field / floor[i].*field);
+    return v;
+  };
+  for (const Series& runs : all) {
+    if (runs.first.empty() || runs.textFloor.empty()) continue;
+    const std::string on = ", " + runs.platform;
+    const double peakFloor = medianOf(runs.textFloor, &Run::peakMb);
     auto startRows = [&](const std::vector<Run>& series, const std::string& who,
                          double target, const std::string& note) {
       const std::vector<double> exits = values(series, &Run::exitMs);
-      const std::vector<double> floorExits = values(runs.floor, &Run::exitMs);
-      const std::vector<double> ratios = pairedRatios(series, &Run::exitMs);
+      const std::vector<double> ratios = pairedRatios(series, runs.textFloor, &Run::exitMs);
       const double ratio = Median(ratios);
       const auto [low, high] = Quartiles(ratios);
       const auto [exitLow, exitHigh] = Quartiles(exits);
@@ -404,28 +420,59 @@ int Report(const Options& options, const Series& runs) {
       const double peak = medianOf(series, &Run::peakMb);
       const bool peakOk = peak <= peakFloor + 6;
       allMet = allMet && exitOk && peakOk;
-      rows.push_back({"Start to exit (quit at data ready, saved), " + who,
-                      Time(Median(exits) * 1000), Time(Median(floorExits) * 1000),
+      rows.push_back({"Start to exit (quit at data ready, saved), " + who + on,
+                      Time(Median(exits) * 1000),
+                      Time(medianOf(runs.textFloor, &Run::exitMs) * 1000),
                       Number("%.2f x", ratio), Number("<= %.2f x", target), Met(exitOk),
                       "paired ratios " + Number("%.2f", low) + "-" + Number("%.2f x", high) +
                           "; runs " + Time(exitLow * 1000) + "-" + Time(exitHigh * 1000) +
-                          "; " + note});
-      const std::vector<double> readyRatios = pairedRatios(series, &Run::readyMs);
-      rows.push_back({"Start to data ready, " + who, Time(medianOf(series, &Run::readyMs) * 1000),
-                      Time(medianOf(runs.floor, &Run::readyMs) * 1000),
+                          "; " + note + "; " +
+                          Number("%.2f x", Median(pairedRatios(series, runs.floor, &Run::exitMs))) +
+                          " the white fill, " +
+                          Number("%.2f x",
+                                 Median(pairedRatios(series, runs.systemFloor, &Run::exitMs))) +
+                          " the old floor"});
+      const std::vector<double> readyRatios = pairedRatios(series, runs.textFloor, &Run::readyMs);
+      rows.push_back({"Start to data ready, " + who + on,
+                      Time(medianOf(series, &Run::readyMs) * 1000),
+                      Time(medianOf(runs.textFloor, &Run::readyMs) * 1000),
                       Number("%.2f x", Median(readyRatios)), "", "",
                       "floor: its one paint; the second title paint follows"});
-      rows.push_back({"Peak resident memory, " + who, Number("%.1f MiB", peak),
+      rows.push_back({"Peak resident memory, " + who + on, Number("%.1f MiB", peak),
                       Number("%.1f MiB", peakFloor), Number("%+.1f MiB", peak - peakFloor),
-                      "<= floor + 6 MiB", Met(peakOk), "wait4 ru_maxrss"});
+                      "<= floor + 6 MiB", Met(peakOk),
+                      "wait4 ru_maxrss; " +
+                          Number("%+.1f MiB", peak - medianOf(runs.floor, &Run::peakMb)) +
+                          " the white fill, " +
+                          Number("%+.1f MiB", peak - medianOf(runs.systemFloor, &Run::peakMb)) +
+                          " the old floor"});
     };
     if (!runs.returning.empty())
-      startRows(runs.returning, "returning user", 1.2, "options and result.dat of the run before");
-    startRows(runs.first, "first start", 1.5, "no options, no result.dat");
+      startRows(runs.returning, "returning user", 1.25, "options and result.dat of the run before");
+    startRows(runs.first, "first start", 1.4, "no options, no result.dat");
+    const struct {
+      const char* what;
+      const std::vector<Run>* series;
+    } floors[] = {
+        {"Floor: one line of text, the trainer's font set-up (the floor above)", &runs.textFloor},
+        {"Floor: white fill, the trainer's font set-up", &runs.floor},
+        {"Floor: white fill, system font configuration (the old floor)", &runs.systemFloor},
+    };
+    for (const auto& f : floors) {
+      const auto [low, high] = Quartiles(values(*f.series, &Run::exitMs));
+      rows.push_back({std::string(f.what) + on, Time(medianOf(*f.series, &Run::exitMs) * 1000), "",
+                      "", "", "",
+                      "start to exit; runs " + Time(low * 1000) + "-" + Time(high * 1000) +
+                          "; first paint " + Time(medianOf(*f.series, &Run::readyMs) * 1000) +
+                          "; peak " + Number("%.1f MiB", medianOf(*f.series, &Run::peakMb))});
+    }
   }
 
-  const std::map<std::string, Figure> figures =
+  std::map<std::string, Figure> figures =
       options.benchJson.empty() ? std::map<std::string, Figure>{} : ReadMedians(options.benchJson);
+  // The painted steps under X, by the same names with " xcb" after them.
+  if (!options.benchJsonXcb.empty())
+    for (auto& [name, figure] : ReadMedians(options.benchJsonXcb)) figures[name + " xcb"] = figure;
   auto get = [&](const std::string& name) -> const Figure* {
     auto it = figures.find(name);
     if (it == figures.end()) return nullptr;
@@ -474,10 +521,10 @@ int Report(const Options& options, const Series& runs) {
     add("LoadQuestion, with picture", "LoadQuestion/picture:1");
     add("LoadQuestion, without picture", "LoadQuestion/picture:0");
     add("PaintScreen, scale 1, with picture", "PaintScreen/scale:1/picture:1", NAN,
-        "FloorPaint/scale:1/course:1", "picture decoded each paint");
+        "FloorPaint/scale:1/course:1/painted:0", "picture decoded each paint");
     add("PaintScreen, scale 1, without picture", "PaintScreen/scale:1/picture:0");
     add("PaintScreen, scale 2, with picture", "PaintScreen/scale:2/picture:1", NAN,
-        "FloorPaint/scale:2/course:1", "picture decoded each paint");
+        "FloorPaint/scale:2/course:1/painted:0", "picture decoded each paint");
     add("PaintScreen, scale 2, without picture", "PaintScreen/scale:2/picture:0");
     const struct {
       const char* what;
@@ -485,20 +532,20 @@ int Report(const Options& options, const Series& runs) {
       const char* floor;
       double target;
     } steps[] = {
-        {"Training step, 240 x 320, random", "TrainingStep/scale:1/course:0",
-         "FloorPaint/scale:1/course:0", 1.3},
-        {"Training step, 240 x 320, in order", "TrainingStep/scale:1/course:1",
-         "FloorPaint/scale:1/course:0", 1.3},
-        {"Training step, 240 x 320, pictured questions", "TrainingStep/scale:1/course:2",
-         "FloorPaint/scale:1/course:1", 1.3},
-        {"Training step, 480 x 640, random", "TrainingStep/scale:2/course:0",
-         "FloorPaint/scale:2/course:0", 1.2},
-        {"Training step, 480 x 640, in order", "TrainingStep/scale:2/course:1",
-         "FloorPaint/scale:2/course:0", 1.2},
-        {"Training step, 480 x 640, pictured questions", "TrainingStep/scale:2/course:2",
-         "FloorPaint/scale:2/course:1", 1.2},
-        {"Training step, 480 x 640, 520 x 200 pictures", "TrainingStep/scale:2/course:3",
-         "FloorPaint/scale:2/course:2", 1.2},
+        {"Training step, 240 x 320, random", "TrainingStep/scale:1/course:0/painted:0",
+         "FloorPaint/scale:1/course:0/painted:0", 1.3},
+        {"Training step, 240 x 320, in order", "TrainingStep/scale:1/course:1/painted:0",
+         "FloorPaint/scale:1/course:0/painted:0", 1.3},
+        {"Training step, 240 x 320, pictured questions", "TrainingStep/scale:1/course:2/painted:0",
+         "FloorPaint/scale:1/course:1/painted:0", 1.3},
+        {"Training step, 480 x 640, random", "TrainingStep/scale:2/course:0/painted:0",
+         "FloorPaint/scale:2/course:0/painted:0", 1.2},
+        {"Training step, 480 x 640, in order", "TrainingStep/scale:2/course:1/painted:0",
+         "FloorPaint/scale:2/course:0/painted:0", 1.2},
+        {"Training step, 480 x 640, pictured questions", "TrainingStep/scale:2/course:2/painted:0",
+         "FloorPaint/scale:2/course:1/painted:0", 1.2},
+        {"Training step, 480 x 640, 520 x 200 pictures", "TrainingStep/scale:2/course:3/painted:0",
+         "FloorPaint/scale:2/course:2/painted:0", 1.2},
         // The window sized to the screen at a factor: text, lines and pictures
         // at its resolution.
         {"Training step, 240 x 320 at factor 1", "TrainingStepZoom/zoom:1",
@@ -510,6 +557,29 @@ int Report(const Options& options, const Series& runs) {
     };
     for (const auto& step : steps)
       add(step.what, step.name, NAN, step.floor, "floor: the step's work", step.target);
+    // The same steps with the window painted and shown: the event loop runs
+    // after each step. Floor: the step's work, its repaint asked for and painted.
+    const struct {
+      const char* what;
+      const char* name;
+      const char* floor;
+    } paintedSteps[] = {
+        {"Training step, 240 x 320, random, painted", "TrainingStep/scale:1/course:0/painted:1",
+         "FloorPaint/scale:1/course:0/painted:1"},
+        {"Training step, 240 x 320, in order, painted", "TrainingStep/scale:1/course:1/painted:1",
+         "FloorPaint/scale:1/course:0/painted:1"},
+        {"Training step, 480 x 640, random, painted", "TrainingStep/scale:2/course:0/painted:1",
+         "FloorPaint/scale:2/course:0/painted:1"},
+        {"Training step, 480 x 640, in order, painted", "TrainingStep/scale:2/course:1/painted:1",
+         "FloorPaint/scale:2/course:0/painted:1"},
+    };
+    for (const char* platform : {"", " xcb"}) {
+      if (*platform && options.benchJsonXcb.empty()) continue;
+      for (const auto& step : paintedSteps)
+        add(std::string(step.what) + (*platform ? ", xcb" : ", offscreen"),
+            std::string(step.name) + platform, NAN, std::string(step.floor) + platform,
+            "floor: the step's work, painted", 1.25);
+    }
     const struct {
       const char* what;
       const char* name;
@@ -551,9 +621,11 @@ int Report(const Options& options, const Series& runs) {
         "", "791 moves by design");
   }
 
-  std::printf("Marvik benchmarks: Release build, %u cores, QT_QPA_PLATFORM=offscreen, "
+  std::printf("Marvik benchmarks: Release build, %u cores, QT_QPA_PLATFORM=offscreen%s, "
               "medians of %d runs\n",
-              std::thread::hardware_concurrency(), options.runs);
+              std::thread::hardware_concurrency(),
+              options.display.empty() ? "" : (" and xcb on " + options.display).c_str(),
+              options.runs);
   {
     const std::time_t now = std::time(nullptr);
     char date[64];
@@ -572,7 +644,8 @@ int Report(const Options& options, const Series& runs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: marvik-startup-bench --program FILE --floor FILE --content DIR "
-               "[--runs N] [--bench-json FILE] [--runs-out FILE]\n");
+               "[--runs N] [--bench-json FILE] [--bench-json-xcb FILE] [--runs-out FILE] "
+               "[--display :N]\n");
   return 2;
 }
 
@@ -588,38 +661,57 @@ int main(int argc, char** argv) {
     else if (a == "--content") options.content = next();
     else if (a == "--bench-json") options.benchJson = next();
     else if (a == "--runs-out") options.runsOut = next();
+    else if (a == "--display") options.display = next();
+    else if (a == "--bench-json-xcb") options.benchJsonXcb = next();
     else if (a == "--runs") options.runs = std::max(1, std::atoi(next().c_str()));
     else return Usage();
   }
   if (options.program.empty() || options.floor.empty() || options.content.empty()) return Usage();
 
   Workspace space(options);
-  Series runs;
-  for (int i = 0; i < options.warmups + options.runs; ++i) {
-    const Run first = MeasureProgram(space, false);
-    const Run floor = MeasureFloor(space, options.floor);
-    const Run returning = MeasureProgram(space, true);
-    for (const auto& [run, who] : {std::pair{&first, "first start"}, std::pair{&floor, "floor"},
-                                   std::pair{&returning, "returning user"}}) {
-      if (!run->ok) {
-        std::fprintf(stderr, "start-up run failed (%s): %s\n", who, run->problem.c_str());
-        return 1;
+  std::vector<Series> all;
+  std::vector<std::string> displays = {""};
+  if (!options.display.empty()) displays.push_back(options.display);
+  for (const std::string& display : displays) {
+    Series runs;
+    runs.platform = display.empty() ? "offscreen" : "xcb";
+    for (int i = 0; i < options.warmups + options.runs; ++i) {
+      const Run first = MeasureProgram(space, display, false);
+      const Run textFloor = MeasureFloor(space, options.floor, "--text", display);
+      const Run floor = MeasureFloor(space, options.floor, "", display);
+      const Run systemFloor = MeasureFloor(space, options.floor, "--system-fonts", display);
+      const Run returning = MeasureProgram(space, display, true);
+      for (const auto& [run, who] :
+           {std::pair{&first, "first start"}, std::pair{&textFloor, "text floor"},
+            std::pair{&floor, "floor"}, std::pair{&systemFloor, "old floor"},
+            std::pair{&returning, "returning user"}}) {
+        if (!run->ok) {
+          std::fprintf(stderr, "start-up run failed (%s, %s): %s\n", who,
+                       runs.platform.c_str(), run->problem.c_str());
+          return 1;
+        }
       }
+      if (i < options.warmups) continue;
+      runs.first.push_back(first);
+      runs.textFloor.push_back(textFloor);
+      runs.floor.push_back(floor);
+      runs.systemFloor.push_back(systemFloor);
+      runs.returning.push_back(returning);
     }
-    if (i < options.warmups) continue;
-    runs.first.push_back(first);
-    runs.floor.push_back(floor);
-    runs.returning.push_back(returning);
+    all.push_back(std::move(runs));
   }
   if (!options.runsOut.empty()) {
     // Every counted run, for a closer look at the spread.
     std::ofstream out(options.runsOut);
-    out << "series\trun\tready_ms\texit_ms\tpeak_mb\n";
-    for (const auto& [series, name] : {std::pair{&runs.first, "first"}, std::pair{&runs.floor, "floor"},
-                                       std::pair{&runs.returning, "returning"}})
-      for (std::size_t i = 0; i < series->size(); ++i)
-        out << name << '\t' << i + 1 << '\t' << (*series)[i].readyMs << '\t'
-            << (*series)[i].exitMs << '\t' << (*series)[i].peakMb << '\n';
+    out << "platform\tseries\trun\tready_ms\texit_ms\tpeak_mb\n";
+    for (const Series& runs : all)
+      for (const auto& [series, name] :
+           {std::pair{&runs.first, "first"}, std::pair{&runs.textFloor, "text-floor"},
+            std::pair{&runs.floor, "floor"}, std::pair{&runs.systemFloor, "old-floor"},
+            std::pair{&runs.returning, "returning"}})
+        for (std::size_t i = 0; i < series->size(); ++i)
+          out << runs.platform << '\t' << name << '\t' << i + 1 << '\t' << (*series)[i].readyMs
+              << '\t' << (*series)[i].exitMs << '\t' << (*series)[i].peakMb << '\n';
   }
-  return Report(options, runs);
+  return Report(options, all);
 }

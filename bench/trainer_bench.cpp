@@ -1,5 +1,6 @@
 // What the trainer does between a user's action and the screen, timed on the real
-// Qt platform (offscreen) over a copy of the demonstration content. The
+// Qt platform (offscreen, or the platform MARVIK_BENCH_PLATFORM names, such as
+// xcb with DISPLAY) over a copy of the demonstration content. The
 // program's own pauses are recorded by the device instead of slept, and each
 // benchmark reports what it recorded, so a pause can neither hide in a figure
 // nor go missing from the program.
@@ -69,7 +70,8 @@ void RemoveBenchFolder() {
 
 struct BenchEnvironment {
   BenchEnvironment() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* platform = std::getenv("MARVIK_BENCH_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/marvik-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
@@ -361,11 +363,26 @@ void PaintTitleBench(benchmark::State& state) {
 // ---- Training step ------------------------------------------------------------------------
 enum Course { RandomAll = 0, InOrderAll = 1, InOrderPictured = 2, InOrderPictured520 = 3 };
 
+// Runs the event loop until nothing is left in it: the window's repaint that a
+// step asked for is painted and handed to the screen, as the user sees it.
+void ShowOnScreen() { QCoreApplication::processEvents(); }
+
+// One step each, kept out of line so that an instruction count can take them
+// alone (valgrind --tool=callgrind --toggle-collect='*MeasuredStep*').
+__attribute__((noinline)) void MeasuredStepUnpainted() { GoNext(0); }
+__attribute__((noinline)) void MeasuredStepPainted() {
+  GoNext(0);
+  ShowOnScreen();
+}
+
 // GoNext without its pause: advance, load, paint (the 800 ms of a question
-// without a picture is recorded, not slept, and reported).
+// without a picture is recorded, not slept, and reported). Painted: the event
+// loop runs after each step, so the window is painted and shown; without, the
+// screen image is composed and the window repainted, nothing more.
 void TrainingStepBench(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const Course course = static_cast<Course>(state.range(1));
+  const bool painted = state.range(2) != 0;
   UseContent(course == InOrderPictured520 ? contentDir520 : contentDir);
   MainScreen screen(scale);
   UseContent(contentDir);
@@ -377,8 +394,13 @@ void TrainingStepBench(benchmark::State& state) {
   }
   crt::srand(1);
   StartTraining();
+  ShowOnScreen();
   TakePauses();
-  for (auto _ : state) GoNext(0);
+  if (painted) {
+    for (auto _ : state) MeasuredStepPainted();
+  } else {
+    for (auto _ : state) MeasuredStepUnpainted();
+  }
   if (StudyState.Mode != Training) Fail(state, "training ended");
   ReportPause(state, TakePauses());
 }
@@ -498,10 +520,58 @@ LOGFONTW TextFont() {
 
 enum FloorCourse { FloorAll = 0, FloorPictured = 1, FloorPictured520 = 2 };
 
+// The floor's step, out of line as the program's step is. Painted: the
+// repaint is asked for and the event loop runs, as for the step.
+__attribute__((noinline)) void MeasuredStepFloor(FloorWidget& widget, const QuestionRecord& record,
+                                                 const QFont& font, int cell, int s, bool painted) {
+  WCHAR wide[TextFieldSize];
+  QPainter p(&widget.image);
+  p.fillRect(QRect(0, 0, ScreenWidth * s, ScreenHeight * s), Qt::white);
+  const bool withPicture = WideCompare(record.picture, u"EMPTY") != 0;
+  if (withPicture) {
+    char path[4 * MAX_PATH + 4];
+    WideToUtf8(record.picture, path, sizeof path);
+    QImageReader reader(QString::fromUtf8(path));
+    const QImage picture = reader.read();
+    p.drawImage(QRect(0, 0, picture.width() * s, picture.height() * s), picture);
+  }
+  int top = withPicture ? QuestionTopWithPicture * s : QuestionTopWithoutPicture;
+  for (int k = 0; k <= AnswerSlots; ++k) {
+    const char* text = k == 0 ? record.text : record.answers[k];
+    if (!text[0]) continue;
+    Cp1251ToWide(text, wide, TextFieldSize);
+    QTextLayout layout(QString::fromUtf16(wide), font);
+    QTextOption option(k == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth((BoxTextRight - BoxTextLeft) * s);
+      line.setPosition(QPointF(0, lines++ * cell));
+    }
+    layout.endLayout();
+    const QRect box(0, top - 1, (BoxTextRight + BoxInset) * s,
+                    std::max(lines * cell, BoxMinTextHeight * s) + BoxBottomRows + 1);
+    p.fillRect(box, k == 0 ? QColor(255, 255, 0) : QColor(0, 255, 255));
+    p.setPen(Qt::black);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    layout.draw(&p, QPointF(BoxTextLeft, top));
+    top = box.bottom() + 1 + BoxGap;
+  }
+  p.end();
+  if (painted) {
+    widget.update();
+    ShowOnScreen();
+  } else {
+    widget.repaint();
+  }
+}
+
 // The screen's work with bare Qt: the picture and the boxes with their texts,
 // on an image of the screen at a factor (through its device-pixel ratio, as
 // the program's surfaces), shown on a widget.
-void FloorPaintAt(benchmark::State& state, int s, FloorCourse course, int zoom) {
+void FloorPaintAt(benchmark::State& state, int s, FloorCourse course, int zoom, bool painted) {
   const std::string& dir = course == FloorPictured520 ? contentDir520 : contentDir;
   UseContent(dir);
   MainScreen screen(s);
@@ -520,62 +590,26 @@ void FloorPaintAt(benchmark::State& state, int s, FloorCourse course, int zoom) 
   widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
   widget.image.setDevicePixelRatio(zoom);
   widget.show();
+  ShowOnScreen();
   const LOGFONTW textFont = TextFont();
   const QFont font = FontOfLogFont(textFont);
   const int cell = CellHeightOfLogFont(textFont);
   std::size_t i = 0;
-  WCHAR wide[TextFieldSize];
   for (auto _ : state) {
     const Position pos = questions[i++ % questions.size()];
-    const QuestionRecord& record = QuestionBank[pos.ticket][pos.question];
-    QPainter p(&widget.image);
-    p.fillRect(QRect(0, 0, ScreenWidth * s, ScreenHeight * s), Qt::white);
-    const bool withPicture = WideCompare(record.picture, u"EMPTY") != 0;
-    if (withPicture) {
-      char path[4 * MAX_PATH + 4];
-      WideToUtf8(record.picture, path, sizeof path);
-      QImageReader reader(QString::fromUtf8(path));
-      const QImage picture = reader.read();
-      p.drawImage(QRect(0, 0, picture.width() * s, picture.height() * s), picture);
-    }
-    int top = withPicture ? QuestionTopWithPicture * s : QuestionTopWithoutPicture;
-    for (int k = 0; k <= AnswerSlots; ++k) {
-      const char* text = k == 0 ? record.text : record.answers[k];
-      if (!text[0]) continue;
-      Cp1251ToWide(text, wide, TextFieldSize);
-      QTextLayout layout(QString::fromUtf16(wide), font);
-      QTextOption option(k == 0 ? Qt::AlignHCenter : Qt::AlignLeft);
-      option.setWrapMode(QTextOption::WordWrap);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      int lines = 0;
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth((BoxTextRight - BoxTextLeft) * s);
-        line.setPosition(QPointF(0, lines++ * cell));
-      }
-      layout.endLayout();
-      const QRect box(0, top - 1, (BoxTextRight + BoxInset) * s,
-                      std::max(lines * cell, BoxMinTextHeight * s) + BoxBottomRows + 1);
-      p.fillRect(box, k == 0 ? QColor(255, 255, 0) : QColor(0, 255, 255));
-      p.setPen(Qt::black);
-      p.drawRect(box.adjusted(0, 0, -1, -1));
-      layout.draw(&p, QPointF(BoxTextLeft, top));
-      top = box.bottom() + 1 + BoxGap;
-    }
-    p.end();
-    widget.repaint();
+    MeasuredStepFloor(widget, QuestionBank[pos.ticket][pos.question], font, cell, s, painted);
   }
   TakePauses();
 }
 
 void FloorPaint(benchmark::State& state) {
   FloorPaintAt(state, static_cast<int>(state.range(0)), static_cast<FloorCourse>(state.range(1)),
-               1);
+               1, state.range(2) != 0);
 }
 
 // The small screen's work in a window of the factor's size.
 void FloorPaintZoom(benchmark::State& state) {
-  FloorPaintAt(state, 1, FloorAll, static_cast<int>(state.range(0)));
+  FloorPaintAt(state, 1, FloorAll, static_cast<int>(state.range(0)), false);
 }
 
 // A training step (random order) with the 240 x 320 screen drawn at a factor:
@@ -615,15 +649,18 @@ void Register() {
   RegisterBenchmark("PaintTitle", PaintTitleBench)
       ->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("FloorPaint", FloorPaint)
-      ->ArgNames({"scale", "course"})
-      ->Args({1, FloorAll})->Args({1, FloorPictured})
-      ->Args({2, FloorAll})->Args({2, FloorPictured})->Args({2, FloorPictured520})
+      ->ArgNames({"scale", "course", "painted"})
+      ->Args({1, FloorAll, 0})->Args({1, FloorPictured, 0})
+      ->Args({2, FloorAll, 0})->Args({2, FloorPictured, 0})->Args({2, FloorPictured520, 0})
+      ->Args({1, FloorAll, 1})->Args({2, FloorAll, 1})
       ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStep", TrainingStepBench)
-      ->ArgNames({"scale", "course"})
-      ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({1, InOrderPictured})
-      ->Args({2, RandomAll})->Args({2, InOrderAll})->Args({2, InOrderPictured})
-      ->Args({2, InOrderPictured520})
+      ->ArgNames({"scale", "course", "painted"})
+      ->Args({1, RandomAll, 0})->Args({1, InOrderAll, 0})->Args({1, InOrderPictured, 0})
+      ->Args({2, RandomAll, 0})->Args({2, InOrderAll, 0})->Args({2, InOrderPictured, 0})
+      ->Args({2, InOrderPictured520, 0})
+      ->Args({1, RandomAll, 1})->Args({1, InOrderAll, 1})
+      ->Args({2, RandomAll, 1})->Args({2, InOrderAll, 1})
       ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("FloorPaintZoom", FloorPaintZoom)
       ->ArgName("zoom")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
