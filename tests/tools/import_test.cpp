@@ -750,6 +750,28 @@ TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
   EXPECT_TRUE(StagingFolders(base.path()).empty());
 }
 
+// OUT is meant to be a content folder: one holding a home folder's worth of
+// other files, or folders nested without end, is refused and left as it is.
+TEST_F(ImportTest, FolderFullOfOtherFilesIsRefusedAndLeftAsItIs) {
+  set.WriteTo(root);
+  for (int i = 0; i <= 10000; ++i) base.Write("out/many/" + std::to_string(i), "");
+  Result many = Import({root.path(), Out()});
+  EXPECT_EQ(many.status, 1);
+  EXPECT_TRUE(Contains(many.err, "holds more than 10000 files the import did not write"))
+      << many.err;
+  EXPECT_FALSE(base.Exists("out/Texts"));
+  fs::remove_all(Out() + "/many");
+  std::string deep = "out";
+  for (int i = 0; i < 17; ++i) deep += "/d";
+  base.Write(deep + "/file", "deep");
+  Result nested = Import({root.path(), Out()});
+  EXPECT_EQ(nested.status, 1);
+  EXPECT_TRUE(Contains(nested.err, "folders nested too deep to be kept")) << nested.err;
+  EXPECT_EQ(base.Read(deep + "/file"), "deep");
+  EXPECT_FALSE(base.Exists("out/Texts"));
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+}
+
 TEST_F(ImportTest, SecondImportIntoTheSameFolderSaysOneIsRunning) {
   set.WriteTo(root);
   fs::create_directories(Out());

@@ -22,6 +22,8 @@ namespace {
 // folder holds a few progress files; a home folder given as OUT is refused.
 constexpr long MostCarried = 10000;
 constexpr int DeepestCarried = 16;
+// A file carried over where the folder has no hard links is copied up to this size.
+constexpr off_t MostCopied = 256LL << 20;
 
 constexpr const char* StagingMark = ".import-";
 
@@ -61,12 +63,18 @@ int WriteAll(int fd, const char* p, std::size_t left) {
   return 0;
 }
 
-// Removes the folder name in dirFd with all it holds, following no link.
+// Removes the folder name in dirFd with all it holds, following no link and
+// never crossing into another file system mounted inside it.
 void RemoveTree(int dirFd, const char* name, int depth = 0) {
   if (::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT) return;
   if (depth > DeepestCarried + 4) return;
   const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
+  struct stat here {}, above {};
+  if (::fstat(fd, &here) != 0 || ::fstat(dirFd, &above) != 0 || here.st_dev != above.st_dev) {
+    ::close(fd);
+    return;
+  }
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -100,6 +108,8 @@ bool IsImportedName(const std::string& relative) {
 
 OutputFolder::~OutputFolder() {
   if (!finished_) RemoveStaging();
+  // A folder this import made and could not fill goes again (only while empty).
+  if (!finished_ && madeOut_) ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
   for (int fd : {stagingFd_, outFd_, parentFd_})
     if (fd >= 0) ::close(fd);
 }
@@ -126,7 +136,9 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
   fs::create_directories(parent_, ec);  // as "mkdir -p": ~/.local/share on a new account
   parentFd_ = ::open(parent_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd_ < 0) return Failed(error, parent_, errno);
-  if (::mkdirat(parentFd_, name_.c_str(), 0777) != 0 && errno != EEXIST)
+  if (::mkdirat(parentFd_, name_.c_str(), 0777) == 0)
+    madeOut_ = true;
+  else if (errno != EEXIST)
     return Failed(error, out_ + ": cannot be made", errno);
 
   // The lock is OUT's own: taken, then checked to still be the folder at the
@@ -228,6 +240,11 @@ bool OutputFolder::Copy(const std::string& from, const std::string& relative, st
 }
 
 bool OutputFolder::HeldBefore(const std::string& relative, const std::string& bytes) const {
+  // Only a regular file is opened: a FIFO or device at the name is someone else's.
+  struct stat named {};
+  if (::fstatat(outFd_, relative.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(named.st_mode) || static_cast<std::size_t>(named.st_size) != bytes.size())
+    return false;
   const int fd = ::openat(outFd_, relative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -250,6 +267,42 @@ bool OutputFolder::HeldBefore(const std::string& relative, const std::string& by
 bool OutputFolder::HeldAnything(const std::string& relative) const {
   struct stat st {};
   return ::fstatat(outFd_, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool OutputFolder::CopyFile(int from, int to, const std::string& name, const struct stat& st,
+                            std::string& error) {
+  if (st.st_size > MostCopied) {
+    error = out_ + "/" + name +
+            ": too large to copy into the new folder; import into a folder "
+            "of its own";
+    return false;
+  }
+  const int in = ::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat opened {};
+  if (in < 0 || ::fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (in >= 0) ::close(in);
+    return Failed(error, out_ + "/" + name + ": cannot be kept in the new folder",
+                  errno ? errno : EINVAL);
+  }
+  const int out = ::openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           st.st_mode & 07777);
+  int code = out < 0 ? errno : 0;
+  char chunk[1 << 16];
+  while (!code) {
+    const ssize_t n = ::read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) code = errno;
+    if (n <= 0) break;
+    code = WriteAll(out, chunk, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  if (out >= 0) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    if (::close(out) != 0 && !code) code = errno;
+  }
+  if (code) return Failed(error, out_ + "/" + name + ": cannot be kept in the new folder", code);
+  return true;
 }
 
 bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int depth,
@@ -280,8 +333,16 @@ bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int 
     if (ownFolder && !S_ISDIR(st.st_mode)) continue;  // a link or file at Texts or Pic is replaced
     if (!S_ISDIR(st.st_mode)) {
       // The same file under the same name, whatever it is: nothing is opened.
-      if (::linkat(from, name.c_str(), to, name.c_str(), 0) != 0)
-        return Failed(error, out_ + "/" + rel + ": cannot be kept in the new folder", errno);
+      if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) continue;
+      // A file system without hard links (a memory stick's FAT): a regular
+      // file is copied with its bytes, mode and times.
+      const int code = errno;
+      if (!S_ISREG(st.st_mode) ||
+          (code != EPERM && code != EOPNOTSUPP && code != EMLINK && code != EXDEV) ||
+          !CopyFile(from, to, name, st, error))
+        return error.empty()
+                   ? Failed(error, out_ + "/" + rel + ": cannot be kept in the new folder", code)
+                   : false;
       continue;
     }
     if (depth >= DeepestCarried) {

@@ -3,6 +3,7 @@
 // under a lock so two imports into one folder never mix.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -51,6 +52,8 @@ class OutputFolder {
 
  private:
   bool CarryOver(int from, int to, const std::string& relative, int depth, std::string& error);
+  bool CopyFile(int from, int to, const std::string& name, const struct stat& st,
+                std::string& error);
   void RemoveStaging();
 
   std::string out_;      // OUT, its links resolved
@@ -59,6 +62,7 @@ class OutputFolder {
   std::string staging_;  // the name of the staging folder in parent_
   int parentFd_ = -1, outFd_ = -1, stagingFd_ = -1;
   bool finished_ = false;
+  bool madeOut_ = false;  // OUT did not exist before this import
   bool holdsProgress_ = false;
   long carried_ = 0;  // entries carried over so far
 };
