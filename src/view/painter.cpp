@@ -227,6 +227,8 @@ COLORREF ShownFill(int box) {
   return box >= 0 && box < AnswerBoxCount ? ShownFills[box] : AnswerFill;
 }
 
+BoxFit ShownBoxFit() { return FitOf(DisplayedRecord()); }
+
 void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF fill,
                     COLORREF outline) {
   HPEN pen = CreatePen(PS_SOLID, 1, outline);

@@ -24,5 +24,8 @@ void DrawFramedRect(HDC dc, int left, int top, int right, int bottom, COLORREF f
 void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char* text,
                     UINT format);
 HFONT MakeTextFont(int size);
+// How the last paint fitted the boxes of the question on the screen above the
+// bar (measured as the handheld measures them when they fit).
+BoxFit ShownBoxFit();
 // The fill box was last drawn with (on the screen or its off-screen surface).
 COLORREF ShownFill(int box);

@@ -311,9 +311,11 @@ TEST_F(ContentCheck, PicturesAreJudgedByTheProgramsSizeLimit) {
       {PictureName(1, 1), 0, ProblemKind::PictureUndecodable, Severity::Error},
       {PictureName(1, 2), 0, ProblemKind::PictureUndecodable, Severity::Error},
       {PictureName(1, 3), 0, ProblemKind::PictureUndecodable, Severity::Error},
-      {PictureName(1, 4), 0, ProblemKind::PictureTooLarge, Severity::Error}};
+      {PictureName(1, 4), 0, ProblemKind::PictureTooLarge, Severity::Error},
+      // Below a picture band the long question 1-4 fits only measured anew.
+      {QuestionName(1, 4), 0, ProblemKind::ScreenLaidOutAgain, Severity::Note}};
   for (const auto& e : expected) EXPECT_EQ(CountMatches(report, e), 1) << Describe(report);
-  EXPECT_EQ(report.problems.size(), 4u) << Describe(report);
+  EXPECT_EQ(report.problems.size(), 5u) << Describe(report);
 }
 
 // ---- The folder's answer key and topics --------------------------------------------

@@ -20,6 +20,8 @@
 #include "platform/device_seam.h"
 #include "platform/headless/headless_device.h"
 #include "platform/open_file.h"
+#include "screen_fit.h"
+#include "settings/settings.h"
 #include "study/screen_geometry.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +259,27 @@ class Checker {
     return ok;
   }
 
+  static bool PictureExists(int ticket, int question) {
+    std::error_code ec;
+    return fs::is_regular_file(NumberedPath(PictureFileTail, ticket, question), ec);
+  }
+
+  // The screens on which the trainer lays the question out again so that no
+  // answer is hidden below the bar: at the text size it starts with and at the
+  // one this user stored, at both screen sizes.
+  void CheckScreenFit(const std::string& file,
+                      const char (&fields)[QuestionFileLines][TextFieldSize], bool picture) {
+    if (fields[0][0] == 0) return;
+    std::vector<int> sizes = {DefaultTextSize};
+    if (storedTextSize_ != DefaultTextSize) sizes.push_back(storedTextSize_);
+    for (const ScreenFitVerdict& v : ScreensThatNeedAFit(fields, picture, sizes)) {
+      if (v.fits)
+        Note(file, 0, ProblemKind::ScreenLaidOutAgain, DescribeFit(v));
+      else
+        Error(file, 0, ProblemKind::ScreenNeverFits, DescribeFit(v));
+    }
+  }
+
   static std::string CutOff() {
     return "; the program reads nothing after a line of more than " +
            std::to_string(LongestSkippedLine) + " bytes";
@@ -325,6 +348,7 @@ class Checker {
       Error(file, 0, ProblemKind::FewerThanTwoAnswers,
             "has " + std::to_string(answers) + (answers == 1 ? " answer" : " answers") +
                 ": a question needs at least two");
+    CheckScreenFit(file, fields, PictureExists(ticket, question));
     for (int slot = 1; slot < last; ++slot)
       if (!has(slot) && !tooLong[slot]) {
         Error(file, slot + 1, ProblemKind::AnswerAfterEmptySlot,
@@ -543,6 +567,7 @@ class Checker {
 
  private:
   ContentReport& report_;
+  const int storedTextSize_ = JudgedTextSize();
   KeyTable ownKey_{};
   const KeyTable* key_ = nullptr;  // Texts/key.txt when whole, else the built-in key
   bool keyUsable_ = true;

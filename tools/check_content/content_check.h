@@ -28,6 +28,8 @@ enum class ProblemKind {
   PictureTooLarge,       // beyond 520 x 200: only the top-left part is drawn
   PictureOverBand,       // beyond 240 x 92: the boxes cover part of it (note)
   StrayFile,             // a file the program never reads (note)
+  ScreenLaidOutAgain,    // the boxes fit above the bar only measured anew (note)
+  ScreenNeverFits,       // a box lies below the bar even at the smallest text size
   KeyFileDamaged,        // Texts/key.txt not 40 lines of 20 digits 1..5
   TopicsFileDamaged,     // a line of Texts/topics.txt the trainer cannot use
   TopicUnknownQuestion,  // a question of topics.txt that does not exist (or twice)

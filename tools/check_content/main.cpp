@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content_check.h"
+#include "screen_fit.h"
 #include "platform/data_folders.h"
 #include "platform/device_seam.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   }
   std::string dir = argc == 2 ? argv[1] : DefaultFolder();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  // Question screens are judged at 12 and at the text size this user stored.
+  JudgeTextSize(StoredTextSize());
   ContentReport report = CheckContent(dir);
   for (const auto& problem : report.problems)
     std::printf("%s\n", FormatProblem(dir, problem).c_str());
