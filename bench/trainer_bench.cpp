@@ -616,11 +616,11 @@ void FloorPaintZoom(benchmark::State& state) {
 // the window sized by the user to that many times the screen.
 void TrainingStepZoom(benchmark::State& state) {
   const int zoom = static_cast<int>(state.range(0));
+  UseContent(contentDir);
   MainScreen screen(1);
   if (!Ready(state, screen)) return;
   MainWindowWidget* widget = MainWidgetOf(MainWindow);
   widget->resize(ScreenWidth * zoom, ScreenHeight * zoom);
-  QCoreApplication::processEvents();
   if (GetWindowZoom(MainWindow) != zoom) {
     Fail(state, "the window did not take the factor");
     return;
