@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "platform/cp1251.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell.h"
 #include "bank/question_loader.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 
 namespace {
