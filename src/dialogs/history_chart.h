@@ -15,7 +15,7 @@ constexpr COLORREF ChartBaseLine = 0x00808080;
 // [Left(i), Left(i) + barWidth) x [Top(share), baseLine), the base line in the
 // control's last row.
 struct ChartLayout {
-  int pitch;     // from one bar to the next
+  int pitch;  // from one bar to the next
   int barWidth;
   int baseLine;  // the row of the line under the bars
   int tallest;   // the height of a bar of all answers right

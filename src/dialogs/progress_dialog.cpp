@@ -157,8 +157,10 @@ std::u16string MistakesLine() {
 // done table, which an exam's draw relies on, so they wait until it ends.
 void ShowFigures(HWND dialog) {
   const bool inExam = StudyState.Mode == Exam;
+  const bool drawnShown = inExam && !RulesExam.running;  // today's exam marks nothing
   WCHAR learned[64];
-  FormatWide(learned, 64, inExam ? "Выучено %d из %d, жёлтые - в экзамене" : "Выучено %d из %d",
+  FormatWide(learned, 64,
+             drawnShown ? "Выучено %d из %d, жёлтые - в экзамене" : "Выучено %d из %d",
              CountLearned(), QuestionCount);
   SetDlgItemTextW(dialog, IDC_PROGRESS_LEARNED, learned);
   SetDlgItemTextW(dialog, IDC_PROGRESS_MISTAKES, MistakesLine().c_str());

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/shell.h"
+#include "bank/question_bank.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
-#include "bank/question_bank.h"
 #include "study/topic_training.h"
 
 namespace {
@@ -19,8 +19,7 @@ std::u16string TopicLine(int topic) {
   Cp1251ToWide(t.name.c_str(), name, TopicNameSize);
   const std::vector<TopicQuestion> questions = TopicQuestions(topic);
   WCHAR count[32];
-  FormatWide(count, 32, "  %d/%d", CountDoneInTopic(questions),
-             static_cast<int>(questions.size()));
+  FormatWide(count, 32, "  %d/%d", CountDoneInTopic(questions), static_cast<int>(questions.size()));
   return std::u16string(name) + count;
 }
 

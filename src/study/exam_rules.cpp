@@ -92,8 +92,8 @@ bool BuildRulesExamSheet() {
   for (int t = 1; t <= TicketCount; ++t) tickets.push_back(t);
   const int ticket = DrawTicket(tickets, 1, QuestionsPerTicket);
   if (ticket == 0) {
-    MessageBoxW(MainWindow, u"Ни в одном билете нет всех 20 вопросов: экзамен не начат.",
-                u"Ошибка", MB_ICONINFORMATION);
+    MessageBoxW(MainWindow, u"Ни в одном билете нет всех 20 вопросов: экзамен не начат.", u"Ошибка",
+                MB_ICONINFORMATION);
     return false;
   }
   RulesExam = RulesExamRecord{};

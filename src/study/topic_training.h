@@ -14,10 +14,10 @@ void LoadTrainingTopics();
 bool TopicsAvailable();
 
 struct TopicTrainingRecord {
-  int active;  // 1 while training runs over a topic
-  int topic;   // its index in TrainingTopics.topics
+  int active;                            // 1 while training runs over a topic
+  int topic;                             // its index in TrainingTopics.topics
   std::vector<TopicQuestion> questions;  // those of the topic whose files are there
-  int at;      // the current one in questions; -1 before the first step
+  int at;                                // the current one in questions; -1 before the first step
 };
 extern TopicTrainingRecord TopicTraining;
 

@@ -51,8 +51,8 @@ class ExamHistoryTest : public ::testing::Test {
   void SetUp() override {
     ResetHeadlessDevice();
     content.WriteEveryQuestion([](int, int) {
-      return std::vector<std::string>{"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
-                                      "Answer 5"};
+      return std::vector<std::string>{"Question", "Answer 1", "Answer 2",
+                                      "Answer 3", "Answer 4", "Answer 5"};
     });
     StudyState.DataReady = 1;
     Settings.time_max = 20;
@@ -69,7 +69,9 @@ class ExamHistoryTest : public ::testing::Test {
   }
   void TearDown() override { ResetStudy(); }
 
-  static void Tap(int box) { HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1))); }
+  static void Tap(int box) {
+    HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1)));
+  }
   // Answers the entries in turn, right but for the count given wrong first.
   static void AnswerAll(int wrongFirst) {
     for (int n = 0; StudyState.Mode == Exam && n < LongestExamLength; ++n) {

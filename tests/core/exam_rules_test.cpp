@@ -1,6 +1,8 @@
 // The exam by today's rules: one ticket in four blocks of five, extra blocks for
 // single errors, the verdict and its report, on the headless device with the
 // clock under the test's hand.
+#include "study/exam_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +17,6 @@
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
 #include "study/exam_mistakes.h"
-#include "study/exam_rules.h"
 #include "study/navigation.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
@@ -43,8 +44,8 @@ class RulesExamTest : public ::testing::Test {
   void SetUp() override {
     ResetHeadlessDevice();
     content.WriteEveryQuestion([](int, int) {
-      return std::vector<std::string>{"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
-                                      "Answer 5"};
+      return std::vector<std::string>{"Question", "Answer 1", "Answer 2",
+                                      "Answer 3", "Answer 4", "Answer 5"};
     });
     StudyState.DataReady = 1;
     Settings.time_max = 2;  // the handheld's exam length plays no part
@@ -64,7 +65,9 @@ class RulesExamTest : public ::testing::Test {
     ASSERT_EQ(StudyState.Mode, Exam);
   }
 
-  static void Tap(int box) { HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1))); }
+  static void Tap(int box) {
+    HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1)));
+  }
   static int WrongBox(int index) { return ExamSheet[index].right == 1 ? 2 : 1; }
   // Answers the current entry, right or wrong; the step after it follows.
   static void Answer(bool right) {
@@ -121,8 +124,7 @@ TEST_F(RulesExamTest, PassedWithNoErrorLeavesTheDoneTableAndAnEmptyMistakesFile)
   Start();
   AnswerUpTo(20);
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Report(),
-            "Экзамен сдан\r\n-------------\r\nПравильных ответов 20 из 20\r\n");
+  EXPECT_EQ(Report(), "Экзамен сдан\r\n-------------\r\nПравильных ответов 20 из 20\r\n");
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_EQ(content.Read("mistakes.dat"), "");
   EXPECT_TRUE(Device().timers.empty());
@@ -199,8 +201,7 @@ TEST_P(RulesExamFailTest, FailsAtOnceWithItsReason) {
   // The failing answer's step ends the exam at once.
   EXPECT_EQ(StudyState.Mode, Idle);
   const std::string report = Report();
-  EXPECT_EQ(report.rfind(std::string("Экзамен не сдан\r\n") + c.reason + "\r\n", 0), 0u)
-      << report;
+  EXPECT_EQ(report.rfind(std::string("Экзамен не сдан\r\n") + c.reason + "\r\n", 0), 0u) << report;
   std::string mistakes;
   for (const auto& [ticket, question] : c.mistakes) {
     EXPECT_NE(report.find(WrongLine(ticket, question)), std::string::npos)
@@ -213,24 +214,30 @@ TEST_P(RulesExamFailTest, FailsAtOnceWithItsReason) {
   EXPECT_TRUE(DoneTableAsBefore());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, RulesExamFailTest,
-    ::testing::Values(
-        FailCase{"TwoInOneBlock", {2, 4}, "Две ошибки в блоке вопросов 1-5", {{12, 2}, {12, 4}},
-                 25},
-        FailCase{"TwoInTheLastBlockAfterTwoExtras",
-                 {7, 16, 19},
-                 "Две ошибки в блоке вопросов 16-20",
-                 {{12, 7}, {12, 16}, {12, 19}},
-                 30},
-        FailCase{"ThirdErrorInAll",
-                 {1, 6, 11},
-                 "Три ошибки в разных блоках",
-                 {{12, 1}, {12, 6}, {12, 11}},
-                 30},
-        FailCase{"ErrorInAnExtraBlock", {3, 22}, "Ошибка в дополнительном блоке",
-                 {{12, 3}, {5, 2}}, 25}),
-    [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, RulesExamFailTest,
+                         ::testing::Values(FailCase{"TwoInOneBlock",
+                                                    {2, 4},
+                                                    "Две ошибки в блоке вопросов 1-5",
+                                                    {{12, 2}, {12, 4}},
+                                                    25},
+                                           FailCase{"TwoInTheLastBlockAfterTwoExtras",
+                                                    {7, 16, 19},
+                                                    "Две ошибки в блоке вопросов 16-20",
+                                                    {{12, 7}, {12, 16}, {12, 19}},
+                                                    30},
+                                           FailCase{"ThirdErrorInAll",
+                                                    {1, 6, 11},
+                                                    "Три ошибки в разных блоках",
+                                                    {{12, 1}, {12, 6}, {12, 11}},
+                                                    30},
+                                           FailCase{"ErrorInAnExtraBlock",
+                                                    {3, 22},
+                                                    "Ошибка в дополнительном блоке",
+                                                    {{12, 3}, {5, 2}},
+                                                    25}),
+                         [](const ::testing::TestParamInfo<FailCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(RulesExamTest, TimeRunningOutWithQuestionsUnansweredFails) {
   Start();
@@ -251,9 +258,10 @@ TEST_F(RulesExamTest, FinishEndsItWithItsReport) {
   AnswerUpTo(2, {2});
   FinishStudy();
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Report(), "Экзамен не сдан\r\nЭкзамен прерван, вопросов без ответа: 23\r\n"
-                      "-------------\r\n" +
-                          WrongLine(Ticket, 2) + "-------------\r\nПравильных ответов 1 из 25\r\n");
+  EXPECT_EQ(Report(),
+            "Экзамен не сдан\r\nЭкзамен прерван, вопросов без ответа: 23\r\n"
+            "-------------\r\n" +
+                WrongLine(Ticket, 2) + "-------------\r\nПравильных ответов 1 из 25\r\n");
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_EQ(ExamSheetLength(), 20);  // the reset forgets today's exam
   EXPECT_EQ(RulesExam.running, 0);
@@ -262,8 +270,8 @@ TEST_F(RulesExamTest, FinishEndsItWithItsReport) {
 TEST_F(RulesExamTest, ATicketWithoutAllTwentyFilesIsDrawnAgain) {
   std::filesystem::remove(content.Join("Texts/12-17.txt"));
   std::filesystem::remove(content.Join("Texts/3-1.txt"));
-  QueueTicket(12);  // missing 12-17: dropped, the list closes up
-  QueueCandidate(2);  // ticket 3, missing 3-1
+  QueueTicket(12);     // missing 12-17: dropped, the list closes up
+  QueueCandidate(2);   // ticket 3, missing 3-1
   QueueCandidate(36);  // of the 38 left: ticket 39
   StartExam();
   ASSERT_EQ(StudyState.Mode, Exam);
@@ -274,8 +282,8 @@ TEST_F(RulesExamTest, ATicketWithoutAllTwentyFilesIsDrawnAgain) {
 
 TEST_F(RulesExamTest, NoWholeTicketSaysSoAndDoesNotStart) {
   for (int t = 1; t <= TicketCount; ++t)
-    std::filesystem::remove(content.Join("Texts/" + std::to_string(t) + "-" +
-                                         std::to_string(t % 20 + 1) + ".txt"));
+    std::filesystem::remove(
+        content.Join("Texts/" + std::to_string(t) + "-" + std::to_string(t % 20 + 1) + ".txt"));
   StartExam();
   EXPECT_EQ(StudyState.Mode, Idle);
   ASSERT_EQ(Device().messageBoxes.size(), 1u);

@@ -114,8 +114,8 @@ TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
 TEST_F(SettingsTest, LoadReadsEachValueIntoItsOwnField) {
   // A value no other option holds; nExamRules keeps only 0 or 1.
   auto value = [](std::size_t i) {
-    return StoredOptions[i].field == &SettingsRecord::nExamRules ? 1
-                                                                 : static_cast<std::int32_t>(101 + i);
+    if (StoredOptions[i].field == &SettingsRecord::nExamRules) return std::int32_t{1};
+    return static_cast<std::int32_t>(101 + i);
   };
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
     SetRegistryValue(StoredOptions[i].name, value(i));

@@ -1,6 +1,8 @@
 // The chart of the last exams under the progress dialog's grid, in the running
 // program at both screen sizes: its bars from history.dat, the line when there
 // were no exams, and an exam finished in the program that shows up in it.
+#include "dialogs/history_chart.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "dialogs/history_chart.h"
 #include "platform/device_control.h"
 #include "platform/qt/gdi_objects.h"
 #include "platform/qt/platform_qt.h"
@@ -49,8 +50,15 @@ std::string Bytes(const std::vector<ExamResult>& results) {
 }
 
 ExamResult Record(int right, int asked, bool passed) {
-  return ExamResult{2026, 12, 19, 10, 0, 0, static_cast<std::uint8_t>(asked > 20),
-                    static_cast<std::uint8_t>(right), static_cast<std::uint8_t>(asked),
+  return ExamResult{2026,
+                    12,
+                    19,
+                    10,
+                    0,
+                    0,
+                    static_cast<std::uint8_t>(asked > 20),
+                    static_cast<std::uint8_t>(right),
+                    static_cast<std::uint8_t>(asked),
                     static_cast<std::uint8_t>(passed)};
 }
 
@@ -73,9 +81,8 @@ class HistoryChartTest : public ::testing::Test {
     std::string comments;
     for (int i = 0; i < 800; ++i) comments += "Comment\n";
     folder.Write("Texts/comments.txt", comments);
-    folder.WriteEveryQuestion([](int, int) -> std::vector<std::string> {
-      return {"Question", "A", "B", "C", "D", "E"};
-    });
+    folder.WriteEveryQuestion(
+        [](int, int) -> std::vector<std::string> { return {"Question", "A", "B", "C", "D", "E"}; });
     Device().onDialogShown = [this](HWND dialog) {
       WCHAR caption[64] = {};
       GetWindowTextW(dialog, caption, 64);
@@ -145,7 +152,8 @@ TEST_P(HistoryChartPixels, TheLastTwentyExamsOneBarEach) {
         EXPECT_EQ(top, chart.baseLine - chart.tallest * r.right / r.asked);
         int wrong = 0;
         for (int x = chart.Left(i); x < chart.Left(i) + chart.barWidth; ++x) {
-          for (int y = 0; y < chart.baseLine; ++y) wrong += At(image, x, y) != (y >= top ? fill : White);
+          for (int y = 0; y < chart.baseLine; ++y)
+            wrong += At(image, x, y) != (y >= top ? fill : White);
           wrong += At(image, x, chart.baseLine) != ChartBaseLine;
         }
         EXPECT_EQ(wrong, 0);

@@ -393,6 +393,31 @@ TEST_P(ProgressInExam, DrawnQuestionsAreApartFromTheLearnedOnes) {
   });
 }
 
+// Today's exam marks nothing done: the grid and its line stay as before it,
+// with no cell apart, and its ticket's questions done in training still count.
+TEST_F(ProgressDialogTest, TodaysExamLeavesTheGridAsItWas) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nExamRules", 1);
+  std::vector<Position> learned;
+  for (int t = 1; t <= 40; ++t) learned.push_back({t, 3});
+  StoreDone(learned);
+  Run([&] {
+    SendMessageW(MainWindow, WM_COMMAND, CmdExam, 0);
+    ASSERT_EQ(StudyState.Mode, Exam);
+    TapAnswer(ExamSheet[1].right);
+    Progress([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 40 из 800");
+      const QImage image = GridPixels(dialog);
+      const GridLayout g = LayoutOf(dialog);
+      int wrong = 0;
+      for (int t = 1; t <= 40; ++t)
+        for (int q = 1; q <= 20; ++q)
+          wrong += At(image, g.Left(q) + g.CellWidth() / 2, g.Top(t) + 1) !=
+                   (q == 3 ? Green : White);
+      EXPECT_EQ(wrong, 0);
+    });
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ProgressInExam,
                          ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 5, 1},
                                            ScaleCase{"Screen480x640", 1, 22, 10, 2}),

@@ -1,6 +1,8 @@
 // Training by topic in the running program: "Темы..." in "Опции" greyed without
 // a whole topics file and during an exam, the dialog's list with done counts,
 // and a tap on a topic that starts training over it.
+#include "dialogs/topics_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,7 +18,6 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "dialogs/topics_dialog.h"
 #include "platform/device_control.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
@@ -68,9 +69,8 @@ class TopicsDialogTest : public ::testing::Test {
     std::string comments;
     for (int i = 0; i < 800; ++i) comments += "Comment\n";
     folder.Write("Texts/comments.txt", comments);
-    folder.WriteEveryQuestion([](int, int) -> std::vector<std::string> {
-      return {"Question", "A", "B", "C", "D", "E"};
-    });
+    folder.WriteEveryQuestion(
+        [](int, int) -> std::vector<std::string> { return {"Question", "A", "B", "C", "D", "E"}; });
     Device().onDialogShown = [this](HWND dialog) {
       WCHAR caption[64] = {};
       GetWindowTextW(dialog, caption, 64);
@@ -129,8 +129,9 @@ TEST_F(TopicsDialogTest, TheListShowsDoneCountsAndATapTrainsOverThatTopic) {
       // The dialog covers the main window, as the others do.
       EXPECT_EQ(dialog->widget->geometry(), MainWidgetOf(MainWindow)->geometry());
       const QPoint at = list->visualItemRect(list->item(1)).center();
-      QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
-                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(at),
+                        list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
       QCoreApplication::sendEvent(list->viewport(), &press);
       QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at),
                           list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton,
