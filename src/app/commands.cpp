@@ -2,6 +2,8 @@
 // release; the stylus release.
 #include "app/commands.h"
 
+#include <cstdint>
+
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "dialogs/comment_dialog.h"
@@ -56,12 +58,15 @@ bool HandleCommand(HWND window, WPARAM w, LPARAM) {
       Settings.nToBilet = StudyState.CurrentTicket;
       RunDialog(GotoDialogId, GotoQuestionDialogProc);
       return true;
-    case CmdSettings:
+    case CmdSettings: {
+      const std::int32_t screen = Settings.DisplayScale.x;
       RunDialog(SettingsDialogId, SettingsDialogProc);
       // A new screen size applies at once: the window takes it, and the paint
-      // that follows the dialog draws the screen anew.
-      FitWindowToScreen();
+      // that follows the dialog draws the screen anew. Otherwise the window
+      // keeps the size the user gave it.
+      if (Settings.DisplayScale.x != screen) FitWindowToScreen();
       return true;
+    }
     case CmdAbout:
       RunDialog(AboutDialogId, AboutDialogProc);
       return true;

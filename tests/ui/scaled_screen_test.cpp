@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
@@ -320,5 +321,52 @@ TEST_F(ScaledScreenTest, NewScreenSizeTakesItsBaseSizeAtOnce) {
   EXPECT_EQ(client.right, ScreenWidth);
   EXPECT_EQ(client.bottom, ScreenHeight - BarRows);
 }
+
+
+// The settings dialog leaves a window the user sized as it is unless its screen
+// size was changed there: OK on any other option, or Cancel, keeps the size and
+// the factor; a new screen size gives the window its base size at once.
+struct SettingsOkCase {
+  const char* name;
+  INT_PTR button;
+  int screenChoice;  // the screen-size list's choice set before the button, -1 none
+  bool resized;      // the window takes the base size of the new screen at its factor
+};
+class SettingsDialogKeepsWindow : public ScaledScreenTest,
+                                  public ::testing::WithParamInterface<SettingsOkCase> {};
+
+TEST_P(SettingsDialogKeepsWindow, OnlyANewScreenSizeResizes) {
+  const SettingsOkCase& c = GetParam();
+  SizeTo(800, 1000);
+  ASSERT_EQ(GetWindowZoom(MainWindow), 3);
+  int shown = 0;
+  Device().onDialogShown = [&](HWND dialog) {
+    ++shown;
+    if (c.screenChoice >= 0)
+      SendDlgItemMessageW(dialog, 1000, CB_SETCURSEL, static_cast<WPARAM>(c.screenChoice), 0);
+    SendMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+  };
+  SendMessageW(MainWindow, WM_COMMAND, CmdSettings, 0);
+  Device().onDialogShown = nullptr;
+  Drain();
+  EXPECT_EQ(shown, 1);
+  if (c.resized) {
+    EXPECT_EQ(Widget()->size(),
+              QSize(2 * ScreenWidth, 2 * ScreenHeight) * GetWindowZoom(MainWindow));
+  } else {
+    EXPECT_EQ(Widget()->size(), QSize(800, 1000));
+    EXPECT_EQ(GetWindowZoom(MainWindow), 3);
+  }
+  Settings.nVGA = 0;
+  Settings.DisplayScale = {1, 1};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, SettingsDialogKeepsWindow,
+    ::testing::Values(SettingsOkCase{"OkUnchanged", IDOK, -1, false},
+                      SettingsOkCase{"OkSameScreenSize", IDOK, 0, false},
+                      SettingsOkCase{"Cancel", IDCANCEL, 1, false},
+                      SettingsOkCase{"OkNewScreenSize", IDOK, 1, true}),
+    CaseName());
 
 }  // namespace
