@@ -127,7 +127,13 @@ class MenuBarWidget : public QWidget {
     Row()->setSpacing(2 * s);
     for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
       SizeButton(button);
-    for (QMenu* popup : findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) popup->setFont(font());
+    for (QMenu* popup : findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) StylePopup(popup);
+  }
+
+  // Items, separators and frame at the size of the bar's screen.
+  void StylePopup(QMenu* popup) const {
+    popup->setFont(font());
+    popup->setStyle(ShellStyleAt(scale_));
   }
 
   // Opens popup above its button until it closes. From the keyboard its first
@@ -205,7 +211,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
       continue;
     }
     auto* popup = new QMenu(bar);
-    popup->setFont(bar->font());
+    bar->StylePopup(popup);
     const PopupResource& source = MenuResource[entry.popup];
     for (std::size_t i = 0; i < source.count; ++i) {
       const MenuItemResource& item = source.items[i];

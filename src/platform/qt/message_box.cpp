@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <algorithm>
 
@@ -53,11 +54,22 @@ class DeviceMessageBox : public QMessageBox {
     const auto* main = dynamic_cast<const MainWindowWidget*>(screen);
     scale_ = main ? main->PixelScale() : screen ? ScreenScaleOfWidth(screen->width()) : 1;
     setFont(SystemFontAt(scale_));
-    if (scale_ > 1 && icon != NoIcon) {
+  }
+
+  // Once the buttons are in: the box and every part of it at the size of its
+  // screen (margins, gaps, icon and buttons twice as large on the doubled one).
+  void UseScreenStyle() {
+    QStyle* shell = ShellStyleAt(scale_);
+    if (!shell) return;
+    const QPixmap small = iconPixmap();  // what the small screen shows
+    setStyle(shell);  // lays the box out again, with the icon of the style's size
+    for (QWidget* part : findChildren<QWidget*>()) part->setStyle(shell);
+    // The icon the small screen shows (the theme's, which may be smaller than
+    // the style asks for), twice as large.
+    if (!small.isNull()) {
       if (auto* iconLabel = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"))) {
-        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        iconLabel->setPixmap(iconPixmap().scaled(size * scale_, size * scale_,
-                                                 Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        iconLabel->setPixmap(small.scaled(small.size() * scale_, Qt::KeepAspectRatio,
+                                          Qt::SmoothTransformation));
       }
     }
   }
@@ -73,12 +85,41 @@ class DeviceMessageBox : public QMessageBox {
   }
 
  private:
+  // The toolkit's box puts a fixed gap before its text; it grows with the screen.
+  void ScaleTextIndent() {
+    if (scale_ <= 1 || !layout()) return;
+    for (int i = 0; i < layout()->count(); ++i) {
+      QSpacerItem* gap = layout()->itemAt(i)->spacerItem();
+      if (!gap) continue;
+      const QSize hint = gap->sizeHint();
+      if (hint.width() == IndentWithIcon || hint.width() == IndentWithoutIcon) {
+        gap->changeSize(hint.width() * scale_, hint.height(), QSizePolicy::Fixed,
+                        QSizePolicy::Fixed);
+        layout()->invalidate();
+      }
+    }
+  }
+
   void FitToDeviceScreen() {
+    ScaleTextIndent();
     if (!screen_) return;
     const QRect area = DeviceScreenArea(screen_);
     // The window's frame, where the desktop draws one, counts too.
     const int frame = frameGeometry().width() - width();
     const int w = area.width() - frame;
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    // The toolkit wraps the text by the desktop's size; a text that fits the
+    // device screen on one line keeps it, so the box is the same at any desktop.
+    if (label && label->wordWrap() && layout()) {
+      label->setWordWrap(false);
+      layout()->activate();
+      const QSize whole = layout()->totalMinimumSize();
+      if (whole.width() <= w) {
+        setFixedSize(whole);
+      } else {
+        label->setWordWrap(true);
+      }
+    }
     if (width() > w && layout()) {
       if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
         label->setWordWrap(true);
@@ -91,6 +132,8 @@ class DeviceMessageBox : public QMessageBox {
          area.top() + (area.height() - outer.height()) / 2);
   }
 
+  static constexpr int IndentWithIcon = 7;  // the toolkit's gaps before the text
+  static constexpr int IndentWithoutIcon = 15;
   QPointer<QWidget> screen_;
   int scale_ = 1;
 };
@@ -99,7 +142,7 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type) 
   const bool okCancel = (type & MB_TYPEMASK) == MB_OKCANCEL;
   QWidget* parent = owner && owner->handler && owner->widget ? owner->widget->window() : nullptr;
   EnsureToolkitFaces();
-  QPointer<QMessageBox> box = new DeviceMessageBox(IconOf(type), caption, text, parent);
+  QPointer<DeviceMessageBox> box = new DeviceMessageBox(IconOf(type), caption, text, parent);
   box->setTextFormat(Qt::PlainText);  // a path or a question text, never markup
   box->setWindowModality(Qt::ApplicationModal);
   QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -107,8 +150,9 @@ int ShowBox(HWND owner, const QString& text, const QString& caption, UINT type) 
       okCancel ? box->addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole) : nullptr;
   box->setDefaultButton(ok);
   box->setEscapeButton(cancel ? cancel : ok);
+  box->UseScreenStyle();
 
-  OpenBox entry{box, cancel ? static_cast<QAbstractButton*>(cancel) : ok};
+  OpenBox entry{box.data(), cancel ? static_cast<QAbstractButton*>(cancel) : ok};
   OpenBoxes().push_back(&entry);
   box->exec();
   auto& open = OpenBoxes();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -150,6 +151,12 @@ QFont SystemFontAt(int scale);
 // The device's one face, from its loaded file, at an em of pixels and a weight
 // (400 regular, 700 bold).
 QFont DeviceFace(int pixels, int weight);
+// The style of the shell's pop-ups and message boxes at a screen scale, which
+// makes every part of them twice its size on the doubled screen; null (the
+// application's own) at 1.
+QStyle* ShellStyleAt(int scale);
+// The style of a text box's scroll bar: a darker thumb on a pale track.
+QStyle* TextScrollBarStyle();
 // Gives the soft-key bar the size of a screen scale (26 pixels high at 1).
 void ScaleSoftKeyBar(QWidget* bar, int scale);
 // Opens the pop-up of the bar's soft key index (0 the first button with a
