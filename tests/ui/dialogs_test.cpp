@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyleOptionSlider>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
@@ -966,6 +967,59 @@ TEST_F(DialogTest, LongCommentScrolls) {
     });
     ShowComment(text.c_str());
   }
+}
+
+// The report's scroll bar: the thumb stands where the shown part of the text
+// is (at the top first, at the bottom once scrolled there), and it reads as the
+// thumb: darker than the track it runs in, at both screen sizes.
+TEST_F(DialogTest, TheReportsScrollBarThumbShowsThePlaceShown) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += Cp1251(QStringLiteral("Вопрос ")) + std::to_string(i) + "\r\n";
+  for (int s : {1, 2}) {
+    SCOPED_TRACE(s);
+    SizeOwner(240 * s, 294 * s);
+    ActInside([&](HWND dialog) {
+      auto* edit = As<QPlainTextEdit>(dialog, IDC_MESSAGE_TEXT);
+      ASSERT_NE(edit, nullptr);
+      QCoreApplication::processEvents();
+      QScrollBar* bar = edit->verticalScrollBar();
+      ASSERT_TRUE(bar->isVisible());
+      const auto look = [bar](bool atTop) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        const QRect groove =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        const QRect thumb =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        ASSERT_LT(thumb.height(), groove.height());
+        if (atTop) {
+          EXPECT_EQ(thumb.top(), groove.top());
+        } else {
+          EXPECT_EQ(thumb.bottom(), groove.bottom());
+        }
+        const QImage pixels = bar->grab().toImage();
+        const int x = groove.center().x();
+        const int trackY = atTop ? groove.bottom() - 1 : groove.top() + 1;
+        EXPECT_LT(qGray(pixels.pixel(x, thumb.center().y())) + 40, qGray(pixels.pixel(x, trackY)))
+            << "the thumb is darker than the track";
+      };
+      look(true);
+      bar->setValue(bar->maximum());
+      QCoreApplication::processEvents();
+      look(false);
+      ClickItem(dialog, IDOK);
+    });
+    ShowComment(text.c_str());
+  }
+
 }
 
 enum class Ending { CaptionOk, OkButton, CancelButton, CloseRequest, Escape };

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -49,6 +50,8 @@ QWidget* MakeEdit(HWND window, QWidget* client, const DialogTemplateItem& item,
                                                         : Qt::ScrollBarAlwaysOff);
   edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                           : Qt::ScrollBarAlwaysOff);
+  edit->verticalScrollBar()->setStyle(TextScrollBarStyle());
+  edit->horizontalScrollBar()->setStyle(TextScrollBarStyle());
   if (style & (ES_CENTER | ES_RIGHT)) {
     QTextOption option = edit->document()->defaultTextOption();
     option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignRight);
