@@ -1,13 +1,16 @@
 // The look of the shell's own windows (the soft-key bar's pop-ups and the
-// message boxes) on the doubled screen: every item, separator, frame, margin
-// and button exactly twice its size on the small screen. Sizes are worked out
-// in the small screen's font and doubled, and the pop-ups and buttons are drawn
+// message boxes) on a screen drawn at a factor (the doubled 480 x 640 screen,
+// a larger window): every item, separator, frame, margin and button exactly
+// that many times its size on the small screen. Sizes are worked out
+// in the small screen's font and multiplied, and the pop-ups and buttons are drawn
 // as on the small screen through a painter scaled by the screen's scale, so
 // their parts line up to the pixel at both sizes.
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <map>
 #include <memory>
 #include <type_traits>
 
@@ -224,12 +227,14 @@ class ShellStyle : public QProxyStyle {
 
 QStyle* ShellStyleAt(int scale) {
   if (scale <= 1) return nullptr;  // the application's own style, as it stands
-  static ShellStyle* doubled = nullptr;
-  if (!doubled) {
-    doubled = new ShellStyle(2);
-    doubled->setParent(qApp);  // goes with the application
+  // One for each scale a window has been drawn at; they go with the application.
+  static std::map<int, QPointer<ShellStyle>> styles;
+  QPointer<ShellStyle>& style = styles[scale];
+  if (!style) {
+    style = new ShellStyle(scale);
+    style->setParent(qApp);
   }
-  return doubled;
+  return style.data();
 }
 
 namespace {
