@@ -7,7 +7,7 @@ set -euo pipefail
 # write the animated WebP pictures of its tests.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
           qt6-image-formats-plugins webp
-          libgtest-dev libgmock-dev libgif-dev libpng-dev libfontconfig-dev fonts-dejavu-core
+          libgtest-dev libgmock-dev libgif-dev libdeflate-dev libfontconfig-dev fonts-dejavu-core
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
           dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
           "$@")

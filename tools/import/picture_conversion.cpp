@@ -1,7 +1,7 @@
 #include "picture_conversion.h"
 
 #include <gif_lib.h>
-#include <png.h>
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -212,42 +212,53 @@ bool EncodeGif(std::string& out, int width, int height, const std::vector<Rgb>& 
   return ok;
 }
 
-void AppendPng(png_structp png, png_bytep bytes, png_size_t size) {
-  static_cast<std::string*>(png_get_io_ptr(png))
-      ->append(reinterpret_cast<const char*>(bytes), size);
+void AppendBig32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
-// Full-colour PNG, made for speed: one cheap filter and the fastest deflate
-// (a few milliseconds for a 600 x 225 picture, where the toolkit's writer
-// tries every filter on every row).
+void AppendChunk(std::string& out, const char* type, const std::string& data) {
+  AppendBig32(out, static_cast<std::uint32_t>(data.size()));
+  out.append(type, 4);
+  out += data;
+  std::uint32_t crc = libdeflate_crc32(0, type, 4);
+  crc = libdeflate_crc32(crc, data.data(), data.size());
+  AppendBig32(out, crc);
+}
+
+// Full-colour PNG, made for speed: every row with the Up filter, deflated by
+// libdeflate at its fastest level (a few milliseconds for a 600 x 225
+// picture, where the toolkit's writer tries every filter on every row).
 bool EncodePng(std::string& out, const std::vector<Rgb>& pixels, int width, int height) {
+  static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
   out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
+  if (!compressor) return false;
+  const std::size_t stride = static_cast<std::size_t>(width) * 3;
+  std::string raw(static_cast<std::size_t>(height) * (stride + 1), '\0');
   for (int y = 0; y < height; ++y) {
+    char* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
+    row[0] = 2;  // Up: each byte less the one above it
     for (int x = 0; x < width; ++x) {
       const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
-      row[3 * x] = static_cast<png_byte>(p.r);
-      row[3 * x + 1] = static_cast<png_byte>(p.g);
-      row[3 * x + 2] = static_cast<png_byte>(p.b);
+      const Rgb* above = y ? &pixels[static_cast<std::size_t>(y - 1) * width + x] : nullptr;
+      row[1 + 3 * x] = static_cast<char>(p.r - (above ? above->r : 0));
+      row[2 + 3 * x] = static_cast<char>(p.g - (above ? above->g : 0));
+      row[3 + 3 * x] = static_cast<char>(p.b - (above ? above->b : 0));
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  std::string deflated(libdeflate_zlib_compress_bound(compressor, raw.size()), '\0');
+  const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
+                                                    deflated.data(), deflated.size());
+  if (size == 0) return false;
+  deflated.resize(size);
+
+  std::string header;
+  AppendBig32(header, static_cast<std::uint32_t>(width));
+  AppendBig32(header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no interlace
+  out = std::string("\x89PNG\r\n\x1a\n", 8);
+  AppendChunk(out, "IHDR", header);
+  AppendChunk(out, "IDAT", deflated);
+  AppendChunk(out, "IEND", "");
   return true;
 }
 
