@@ -897,7 +897,9 @@ TEST_F(ImportTest, KilledImportLeavesOneWholeSet) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     // Back to the old set for the next kill.
-    if (HoldsWholeSet(base, prefix)) ASSERT_EQ(ImportSet().status, 0);
+    if (HoldsWholeSet(base, prefix)) {
+      ASSERT_EQ(ImportSet().status, 0);
+    }
   }
   Result last = Import({otherRoot.path(), Out()});
   ASSERT_EQ(last.status, 0) << last.err;
