@@ -730,6 +730,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"Goto", CmdTraining, 0, CmdGoto, u"  К вопросу..."}),
     CaseName());
 
+// A new screen size in "Настройки" applies when the dialog closes: the window
+// takes the new screen's size and the screen is drawn anew at it.
+TEST_F(ProgramTest, ANewScreenSizeAppliesAtOnce) {
+  Device().onDialogShown = [&](HWND dialog) {
+    SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_SETCURSEL, 1, 0);  // "480x640"
+    SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+  };
+  RECT before{}, after{}, bar{};
+  QSize shown;
+  Run([&] {
+    GetClientRect(MainWindow, &before);
+    Command(CmdSettings);
+    Settle();
+    GetClientRect(MainWindow, &after);
+    GetWindowRect(MenuBar, &bar);
+    shown = MainWidgetOf(MainWindow)->size();
+    // The title screen at its new size: its text starts at row 70 · 2.
+    EXPECT_GT(Ink(3 * 2, 70 * 2, 239 * 2, 100 * 2), 0);
+  });
+  EXPECT_EQ(before.right, ScreenWidth);
+  EXPECT_EQ(after.right, 2 * ScreenWidth);
+  EXPECT_EQ(bar.bottom - bar.top, 2 * 26);  // the bar of the doubled screen
+  EXPECT_EQ(after.bottom, 2 * ScreenHeight - 2 * 26);
+  EXPECT_EQ(shown, QSize(2 * ScreenWidth, 2 * ScreenHeight));
+  EXPECT_EQ(Settings.nVGA, 1);
+}
+
 TEST_F(ProgramTest, GotoOffersTheQuestionOnTheScreen) {
   WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nSerialB", 1);
   WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nBeg", 1);
