@@ -9,6 +9,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libg
           qt6-image-formats-plugins webp
           libgtest-dev libgmock-dev libgif-dev libdeflate-dev libfontconfig-dev fonts-dejavu-core
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
+          qt6-translations-l10n  # the toolkit's own words (an edit's menu) in Russian
           dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
           "$@")
 missing=()

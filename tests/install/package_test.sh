@@ -38,4 +38,7 @@ done
 # The importer reads WebP through the toolkit's plugin, which no library dependency brings.
 dpkg-deb -f "$1" Depends | grep -qw qt6-image-formats-plugins ||
   { echo "qt6-image-formats-plugins not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
+# The toolkit's Russian words come from its translations, which no library brings.
+dpkg-deb -f "$1" Depends | grep -qw qt6-translations-l10n ||
+  { echo "qt6-translations-l10n not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
 exit $status

@@ -3,12 +3,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,20 @@ TEST(SessionEnd, ASecondSignalEndsAShutdownThatHangs) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// The toolkit's own words read in Russian, as the program's do: an edit's menu.
+TEST(Application, TheToolkitsOwnWordsAreRussian) {
+  EnsureApplication();
+  QLineEdit edit;
+  edit.setText(QStringLiteral("12"));
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  QStringList labels;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) labels << action->text().section(u'\t', 0, 0);
+  EXPECT_TRUE(labels.contains(QStringLiteral("&Копировать"))) << labels.join(u',').toStdString();
+  EXPECT_TRUE(labels.contains(QStringLiteral("Выделить всё"))) << labels.join(u',').toStdString();
+  EXPECT_FALSE(labels.contains(QStringLiteral("&Copy")));
 }
 
 }  // namespace

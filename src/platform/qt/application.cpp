@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -166,6 +169,23 @@ bool AnyModalOpen() {
 
 // ---- Application ----------------------------------------------------------------
 
+namespace {
+
+// The toolkit's own words (an edit's menu: "Копировать", "Выделить всё") in
+// Russian, as the program's own are; without the translations file they stay
+// as the toolkit has them.
+void InstallToolkitTranslation() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+}  // namespace
+
 void EnsureApplication() {
   if (!QCoreApplication::instance()) {
     static int argc = 1;
@@ -179,6 +199,7 @@ void EnsureApplication() {
   if (!dispatcher) {
     dispatcher = new Dispatcher(QCoreApplication::instance());
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    InstallToolkitTranslation();
     InstallSessionEndHandlers();
   }
 }

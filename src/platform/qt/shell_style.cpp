@@ -69,7 +69,7 @@ class ShellStyle : public QProxyStyle {
   }
 
   // A panel or frame (no text): drawn at the small size and each of its pixels
-  // made scale x scale, so its lines are exactly twice as thick.
+  // made scale x scale, so its lines are exactly scale times as thick.
   template <typename Draw>
   void DrawBlownUp(QPainter* painter, const QStyleOption* option, Draw draw) const {
     std::shared_ptr<QStyleOption> small = SmallOption(option);
