@@ -1091,6 +1091,36 @@ TEST_F(ImportTest, ManyMissingPicturesGetAWarningLine) {
   }
 }
 
+// Read as one stream (a log of both outputs, or a pipe through a pager), the
+// warning comes after the notes it points to and the summary, each line whole.
+TEST_F(ImportTest, WarningFollowsTheNotesAndTheSummaryInOneStream) {
+  for (int q = 1; q <= 6; ++q) set.At(9, q).image = "./images/A_B/gone-" + std::to_string(q) + ".jpg";
+  set.WriteTo(root);
+  ContentFolder scratch;
+  const std::string command = Quote(MARVIK_IMPORT) + " " + Quote(root.path()) + " " + Quote(Out()) +
+                              " >" + Quote(scratch.Join("both")) + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<std::string> lines = Lines(scratch.Read("both"));
+  std::size_t summary = lines.size(), warning = lines.size(), lastNote = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind("note: ", 0) == 0) {
+      lastNote = i;
+    } else if (line.rfind("marvik-import: warning: 6 of the 6 pictures", 0) == 0) {
+      warning = i;
+    } else if (line.rfind("marvik-import: " + Out() + ": 800 questions", 0) == 0) {
+      summary = i;
+      EXPECT_TRUE(Contains(line, "6 missing") && Contains(line, "import-map.txt")) << line;
+    } else {
+      ADD_FAILURE() << "a line cut or mixed: " << line;
+    }
+  }
+  ASSERT_LT(summary, lines.size());
+  ASSERT_LT(warning, lines.size());
+  EXPECT_LT(lastNote, summary);
+  EXPECT_LT(summary, warning);
+}
+
 // Without --device-key every question stays at its published ticket and
 // number with its answers in the set's order, and Texts/key.txt names the
 // line of each right answer; no question needs exchanging for the built-in key.

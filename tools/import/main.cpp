@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
       report.decodedPictures == 1 ? "file" : "files", report.pictures, report.scaledPictures,
       BandWidth, BandHeight, report.missingPictures, report.shortenedFields, report.topics,
       out.c_str());
+  // The warning after the notes and the summary also where both outputs go
+  // to one file or pipe, in which the standard output is held in a buffer.
+  std::fflush(stdout);
   if (report.missingPictures > FewMissingPictures)
     std::fprintf(stderr,
                  "marvik-import: warning: %d of the %d pictures the set names are missing "
