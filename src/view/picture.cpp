@@ -54,9 +54,9 @@ void DrawPicture(HDC dc, const WCHAR* path) {
   // platform clips it to the bitmap, so a smaller picture is drawn whole.
   int sourceWidth = 520, sourceHeight = 200;
 
-  // At a factor the band has the pixels for a larger copy: the same area of
-  // it, averaged down to the screen's resolution.
-  HBITMAP larger = GetWindowZoom(MainWindow) > 1 ? LoadLargerCopy(path) : nullptr;
+  // At a factor, and on the doubled screen, the band has the pixels for a
+  // larger copy: the same area of it, averaged down to the screen's resolution.
+  HBITMAP larger = GetWindowZoom(MainWindow) * s > 1 ? LoadLargerCopy(path) : nullptr;
   BITMAP largerInfo{};
   if (larger && GetObjectW(larger, sizeof(largerInfo), &largerInfo) && info.bmWidth > 0 &&
       info.bmHeight > 0) {

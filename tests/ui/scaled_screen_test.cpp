@@ -252,6 +252,31 @@ TEST_F(ScaledScreenTest, LargerPictureCopyIsDrawnAtAFactor) {
   EXPECT_EQ(Widget()->Screen().pixel(10, 10), gifColour);
 }
 
+// The 480 x 640 screen is the handheld's at twice its pixels: its band is
+// drawn from the larger copy too, where there is one, even at window factor 1.
+TEST_F(ScaledScreenTest, LargerPictureCopyIsDrawnOnTheDoubledScreen) {
+  folder.WritePicture(1, 1, 40, 20);
+  QImage larger(160, 80, QImage::Format_RGB32);
+  larger.fill(QColor(200, 30, 40));
+  ASSERT_TRUE(larger.save(QString::fromStdString(folder.Join("Pic/1-1.x4.png")), "PNG"));
+  Settings.nVGA = 1;
+  Settings.DisplayScale = {2, 2};
+  FitWindowToScreen();
+  Drain();
+  ASSERT_EQ(GetWindowZoom(MainWindow), 1);
+  Show(1, 1);
+  const QImage doubled = Widget()->Screen();
+  EXPECT_EQ(doubled.pixel(10, 10), qRgb(200, 30, 40));
+  EXPECT_EQ(doubled.pixel(79, 39), qRgb(200, 30, 40));  // the GIF's 40 x 20 at scale 2
+  EXPECT_EQ(doubled.pixel(80, 10), 0xFFFFFFFF);
+
+  std::remove(folder.Join("Pic/1-1.x4.png").c_str());
+  Repaint();
+  EXPECT_EQ(Widget()->Screen().pixel(10, 10), qRgb(0x20, 0x40, 0xC0));  // from the GIF
+  Settings.nVGA = 0;
+  Settings.DisplayScale = {1, 1};
+}
+
 // Message boxes over a scaled screen: in the system font at the factor,
 // inside the screen as shown.
 TEST_F(ScaledScreenTest, MessageBoxIsDrawnAtTheFactorInsideTheScreen) {
