@@ -631,6 +631,65 @@ TEST_F(ImportTest, MalformedTicketFilesAreRefusedWithTheFileNamed) {
   }
 }
 
+// A question or answer of nothing a learner could read (spaces of any kind,
+// zero-width and other invisible characters, which the CP1251 files lose or
+// keep as a blank) is refused as an empty one, never written as a blank line
+// or an invisible box; visible text around such characters is kept.
+TEST_F(ImportTest, InvisibleTextIsRefusedAsEmpty) {
+  set.WriteTo(root);
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"no-break space", u"\u00A0", true},
+      {"zero-width space", u"\u200B", true},
+      {"byte order mark and space", u"\uFEFF ", true},
+      {"em space and thin space", u"\u2003\u2009", true},
+      {"soft hyphen", u"\u00AD", true},
+      {"word joiner and tab", u"\u2060\t", true},
+      {"ideographic space", u"\u3000", true},
+      {"a word between them", u"\u00A0Да\u200B", false},
+  };
+  const std::string good = root.Read(TicketFile(5));
+  for (const Case& c : cases) {
+    for (const bool inQuestion : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inQuestion ? " as the question" : " as answer 2"));
+      root.Write(TicketFile(5), EditedTicket(root, [&](QJsonArray& t) {
+        QJsonObject q = t[2].toObject();
+        const QString text = QString::fromUtf16(c.text);
+        if (inQuestion) {
+          q["question"] = text;
+        } else {
+          QJsonArray answers = q["answers"].toArray();
+          QJsonObject a = answers[1].toObject();
+          a["answer_text"] = text;
+          answers[1] = a;
+          q["answers"] = answers;
+        }
+        t[2] = q;
+      }));
+      Result r = Import({root.path(), Out()});
+      const std::string message = root.Join(TicketFile(5)) + ": question 3 " +
+                                  (inQuestion ? "has an empty \"question\" text"
+                                              : "answer 2 has an empty \"answer_text\"");
+      if (c.refused) {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(Contains(r.err, message)) << r.err;
+        EXPECT_FALSE(fs::exists(Out())) << "nothing written";
+      } else {
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = Lines(base.Read("out/Texts/5-3.txt"));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_NE(lines[inQuestion ? 0 : 2].find(Cp1251Bytes("Да")), std::string::npos);
+        fs::remove_all(Out());
+      }
+      root.Write(TicketFile(5), good);
+    }
+  }
+}
+
 TEST_F(ImportTest, CategoryChoosesTheSetsFolder) {
   set.WriteTo(root, "C_D");
   Result missing = Import({root.path(), Out()});

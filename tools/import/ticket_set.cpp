@@ -32,7 +32,16 @@ bool OptionalText(const QJsonObject& object, const char* name, std::string& out)
 
 }  // namespace
 
-bool HasText(const std::string& s) { return s.find_first_not_of(" \t\r\n") != std::string::npos; }
+// Spaces of any kind (the no-break and typographic ones too) and the invisible
+// format characters (zero-width space, byte order mark, soft hyphen, word
+// joiner) are no text: a field of only these would be a blank line or an
+// empty-looking box in the trainer.
+bool HasText(const std::string& s) {
+  const QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return !c.isSpace() && c.category() != QChar::Other_Format;
+  });
+}
 
 std::string ReadTicketQuestion(const QJsonValue& value, SetQuestion& q) {
   if (!value.isObject()) return "is not a JSON object";

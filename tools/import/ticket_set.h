@@ -64,5 +64,6 @@ std::string ResolvePicture(const std::string& root, const std::string& image, st
 // True for the set's placeholder of a question without a picture.
 bool IsNoImage(const std::string& image);
 
-// Whether a text holds more than white space.
+// Whether a text holds something visible: more than spaces of any kind and
+// invisible format characters.
 bool HasText(const std::string& s);
