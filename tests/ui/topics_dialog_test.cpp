@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -155,6 +156,35 @@ TEST_F(TopicsDialogTest, TheListShowsDoneCountsAndATapTrainsOverThatTopic) {
     EXPECT_FALSE(LabelEnabled(QStringLiteral("Темы...")));
     SendMessageW(MainWindow, WM_COMMAND, CmdTopics, 0);
     EXPECT_EQ(StudyState.Mode, Exam);
+  });
+  EXPECT_EQ(topicsOpened, 1);
+}
+
+// A topic name wider than the list (today's sets have names of 80 letters and
+// more) is shortened in its middle, so its done count stays in sight; the list
+// has no sideways scroll bar, as its template asks for none.
+TEST_F(TopicsDialogTest, ALongNameKeepsItsCountInSight) {
+  std::string longName;
+  for (int i = 0; i < 9; ++i) longName += (i ? " " : "") + Signs + Signs;  // 98 bytes
+  folder.Write("Texts/topics.txt", longName + "\t3-5 1-2\n" + Signs + "\t2-1\n");
+  Run([&] {
+    inTopics = [&](HWND dialog) {
+      auto* list = qobject_cast<QListWidget*>(GetDlgItem(dialog, IDC_TOPIC_LIST)->widget);
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->count(), 2);
+      const QString line = list->item(0)->text();
+      ASSERT_TRUE(line.endsWith(QStringLiteral("  0/2")));
+      const QFontMetrics metrics(list->font());
+      ASSERT_GT(metrics.horizontalAdvance(line), list->viewport()->width()) << "a line too wide";
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+      const QString shown =
+          metrics.elidedText(line, list->textElideMode(), list->viewport()->width());
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("  0/2"))) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    };
+    SendMessageW(MainWindow, WM_COMMAND, CmdTopics, 0);
+    inTopics = nullptr;
   });
   EXPECT_EQ(topicsOpened, 1);
 }

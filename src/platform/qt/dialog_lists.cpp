@@ -65,6 +65,12 @@ QWidget* MakeComboBox(HWND window, QWidget* client, const DialogTemplateItem& it
 
 QWidget* MakeListBox(HWND window, QWidget* client, ControlHandler* handler) {
   auto* list = new QListWidget(client);
+  // Without WS_HSCROLL a list scrolls only up and down; a line wider than it
+  // is shortened in its middle, so that its end (a count, say) stays in sight.
+  if (!(window->style & WS_HSCROLL)) {
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideMiddle);
+  }
   QObject::connect(list, &QListWidget::itemClicked, list,
                    [window] { NotifyDialog(window, LBN_SELCHANGE); });
   QPointer<QListWidget> guard(list);
