@@ -15,20 +15,11 @@ KeyFile ParseKeyFile(std::string_view bytes) {
     file.problem = {kind, onLine, column, count};
     return file;
   };
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(at, end - at);
-    if (end < bytes.size() && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    at = next;
+  std::string_view text;
+  while (NextLine(bytes, at, text)) {
     if (++line > TicketCount) {
       int lines = line;
-      while (at < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', at);
-        at = lf == std::string_view::npos ? bytes.size() : lf + 1;
-        ++lines;
-      }
+      while (NextLine(bytes, at, text)) ++lines;
       return fail(KeyFileProblemKind::TooManyLines, TicketCount + 1, 0, lines);
     }
     for (std::size_t i = 0; i < text.size(); ++i) {

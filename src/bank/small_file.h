@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 enum class SmallFileState {
   Read,        // bytes holds the whole file
@@ -24,3 +25,18 @@ SmallFile ReadSmallFile(const char* path, std::size_t largest);
 // OpenOwnRegularFile: one reached through a link another user made, or in a
 // folder others may change, counts as absent, as it does for result.dat.
 SmallFile ReadOwnSmallFile(const char* path, std::size_t largest);
+
+// Steps through bytes one line at a time: the line that starts at at goes to
+// line, without its LF or a CR right before the LF, and at moves past it.
+// False when no line is left. A last line without LF counts; a CR at the very
+// end of the bytes stays in the line.
+inline bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line) {
+  if (at >= bytes.size()) return false;
+  std::size_t end = bytes.find('\n', at);
+  const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+  if (end == std::string_view::npos) end = bytes.size();
+  line = bytes.substr(at, end - at);
+  if (end < bytes.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  at = next;
+  return true;
+}

@@ -132,13 +132,8 @@ TopicList ParseTopics(std::string_view bytes) {
   list.present = true;
   std::size_t at = 0;
   int line = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(at, end - at);
-    if (end < bytes.size() && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-    at = next;
+  std::string_view text;
+  while (NextLine(bytes, at, text)) {
     if (++line > static_cast<int>(LargestTopicCount)) {
       list.errors.push_back({TopicProblemKind::TooManyTopics, line, {}});
       break;
