@@ -90,29 +90,6 @@ std::string DescribeKeyFileProblem(const KeyFileProblem& p) {
   return "unknown problem";
 }
 
-namespace {
-
-// What the user is told of a damaged key: the file, and the line when there is one.
-std::u16string KeyFileMessage(const WCHAR* path, const KeyFileProblem& problem) {
-  std::u16string text = u"Ошибка в файле ответов ";
-  text += path;
-  if (problem.line > 0) {
-    WCHAR line[40];
-    FormatWide(line, sizeof line / sizeof line[0], ", строка %d.", problem.line);
-    return text + line;
-  }
-  switch (problem.kind) {
-    case KeyFileProblemKind::NotAFile:
-      return text + u": это не обычный файл.";
-    case KeyFileProblemKind::TooLarge:
-      return text + u": файл слишком большой.";
-    default:
-      return text + u": файл не читается.";
-  }
-}
-
-}  // namespace
-
 bool LoadContentKey() {
   ForgetContentKey();
   WCHAR path[MAX_PATH];
@@ -125,8 +102,15 @@ bool LoadContentKey() {
     ContentKey.loaded = true;
     return true;
   }
-  MessageBoxW(MainWindow, KeyFileMessage(path, file.problem).c_str(), u"Ошибка",
-              MB_ICONINFORMATION);
+  const SmallFileState trouble = file.problem.kind == KeyFileProblemKind::NotAFile
+                                     ? SmallFileState::NotAFile
+                                 : file.problem.kind == KeyFileProblemKind::TooLarge
+                                     ? SmallFileState::TooLarge
+                                     : SmallFileState::Unreadable;
+  MessageBoxW(MainWindow,
+              ContentFileMessage(u"Ошибка в файле ответов ", path, file.problem.line, trouble)
+                  .c_str(),
+              u"Ошибка", MB_ICONINFORMATION);
   SendMessageW(MainWindow, WM_CLOSE, 0, 0);
   return false;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/open_file.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -56,4 +57,23 @@ SmallFile ReadOwnSmallFile(const char* path, std::size_t largest) {
   struct stat found {};
   const int fd = OpenOwnRegularFile(path, &found);
   return ReadWhole(fd, found, largest, EPERM);
+}
+
+std::u16string ContentFileMessage(const char16_t* lead, const char16_t* path, int line,
+                                  SmallFileState trouble) {
+  std::u16string text = lead;
+  text += path;
+  if (line > 0) {
+    WCHAR where[40];
+    FormatWide(where, sizeof where / sizeof where[0], ", строка %d.", line);
+    return text + where;
+  }
+  switch (trouble) {
+    case SmallFileState::NotAFile:
+      return text + u": это не обычный файл.";
+    case SmallFileState::TooLarge:
+      return text + u": файл слишком большой.";
+    default:
+      return text + u": файл не читается.";
+  }
 }

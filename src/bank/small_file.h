@@ -26,6 +26,13 @@ SmallFile ReadSmallFile(const char* path, std::size_t largest);
 // folder others may change, counts as absent, as it does for result.dat.
 SmallFile ReadOwnSmallFile(const char* path, std::size_t largest);
 
+// What the user is told of a damaged content file: lead (the kind of file),
+// the path, then the line when there is one (", строка N."), or else why the
+// file as a whole was refused (trouble: NotAFile, TooLarge, or anything else
+// for a file that cannot be read).
+std::u16string ContentFileMessage(const char16_t* lead, const char16_t* path, int line,
+                                  SmallFileState trouble);
+
 // Steps through bytes one line at a time: the line that starts at at goes to
 // line, without its LF or a CR right before the LF, and at moves past it.
 // False when no line is left. A last line without LF counts; a CR at the very

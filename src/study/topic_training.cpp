@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bank/question_loader.h"
+#include "bank/small_file.h"
 #include "platform/device_seam.h"
 #include "platform/win.h"
 #include "study/done_table.h"
@@ -20,21 +21,14 @@ bool IsDone(const TopicQuestion& q) { return DoneTable[DoneIndex(q.ticket, q.que
 // What the user is told of a damaged topics file: the file, and the line when
 // there is one.
 std::u16string TopicsFileMessage(const WCHAR* path, const TopicProblem& problem) {
-  std::u16string text = u"Ошибка в файле тем ";
-  text += path;
-  if (problem.line > 0) {
-    WCHAR line[40];
-    FormatWide(line, sizeof line / sizeof line[0], ", строка %d.", problem.line);
-    return text + line + u"\nТемы не используются.";
-  }
-  switch (problem.kind) {
-    case TopicProblemKind::NotAFile:
-      return text + u": это не обычный файл.";
-    case TopicProblemKind::TooLarge:
-      return text + u": файл слишком большой.";
-    default:
-      return text + u": файл не читается.";
-  }
+  const SmallFileState trouble = problem.kind == TopicProblemKind::NotAFile
+                                     ? SmallFileState::NotAFile
+                                 : problem.kind == TopicProblemKind::TooLarge
+                                     ? SmallFileState::TooLarge
+                                     : SmallFileState::Unreadable;
+  std::u16string text = ContentFileMessage(u"Ошибка в файле тем ", path, problem.line, trouble);
+  if (problem.line > 0) text += u"\nТемы не используются.";
+  return text;
 }
 
 }  // namespace
