@@ -1,10 +1,21 @@
 // SHInitDialog for the program's dialogs.
 #include "dialogs/dialog_shell.h"
 
+#include "platform/device_seam.h"
+
 void InitDialogShell(HWND dialog, DWORD flags) {
   SHINITDLGINFO info{};
   info.dwMask = SHIDIM_FLAGS;
   info.hDlg = dialog;
   info.dwFlags = flags;
   SHInitDialog(&info);
+}
+
+void RegisterDialogControlClass(const WCHAR* name, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = AppInstance;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
 }

@@ -10,3 +10,8 @@ constexpr DWORD FullScreenDialogFlags =
 
 // SHInitDialog with these flags (mask SHIDIM_FLAGS).
 void InitDialogShell(HWND dialog, DWORD flags);
+
+// Registers the window class of one of the dialogs' own controls (the progress
+// grid, the results chart): white background, painted by proc. Called again on
+// every opening of its dialog: the class has no windows meanwhile.
+void RegisterDialogControlClass(const WCHAR* name, WNDPROC proc);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/shell.h"
+#include "dialogs/dialog_shell.h"
 #include "res/dialog_ids.h"
 #include "settings/settings.h"
 
@@ -84,12 +85,7 @@ int ChartLayout::Top(int right, int asked) const {
 void LoadChartHistory() { Shown = ReadExamHistory(); }
 
 void RegisterHistoryChart() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HistoryChartProc;
-  wc.hInstance = AppInstance;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = HistoryChartClass;
-  RegisterClassW(&wc);  // again on every opening: the class has no windows meanwhile
+  RegisterDialogControlClass(HistoryChartClass, HistoryChartProc);
 }
 
 LRESULT HistoryChartProc(HWND chart, UINT message, WPARAM w, LPARAM l) {

@@ -190,12 +190,7 @@ GridLayout GridLayout::ForSize(int width, int height) {
 }
 
 void ShowProgress() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ProgressGridProc;
-  wc.hInstance = AppInstance;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = ProgressGridClass;
-  RegisterClassW(&wc);  // again on every opening: the class has no windows meanwhile
+  RegisterDialogControlClass(ProgressGridClass, ProgressGridProc);
   RegisterHistoryChart();
   Mark = {};
   RunDialog(ProgressDialogId, ProgressDialogProc);
