@@ -19,19 +19,10 @@
 #include "study/exam_rules.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/exam_records.h"
 #include "view/painter.h"
 
 namespace {
-
-std::string Bytes(const std::vector<ExamResult>& results) {
-  std::string bytes;
-  for (const ExamResult& r : results) {
-    std::uint8_t record[ExamRecordSize];
-    WriteExamRecord(r, record);
-    bytes.append(reinterpret_cast<const char*>(record), ExamRecordSize);
-  }
-  return bytes;
-}
 
 ExamResult Result(int n) {
   return ExamResult{static_cast<std::uint16_t>(2020 + n % 7),
@@ -50,10 +41,8 @@ class ExamHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeadlessDevice();
-    content.WriteEveryQuestion([](int, int) {
-      return std::vector<std::string>{"Question", "Answer 1", "Answer 2",
-                                      "Answer 3", "Answer 4", "Answer 5"};
-    });
+    content.WriteEveryQuestionAs(
+        {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     StudyState.DataReady = 1;
     Settings.time_max = 20;
     AnswerBoxes[0] = {10, 10, 230, 90};
@@ -134,15 +123,15 @@ TEST_F(ExamHistoryTest, EveryFinishedExamOfEitherRulesAppendsItsRecord) {
 TEST_F(ExamHistoryTest, TheOldestIsDroppedBeyondAHundred) {
   std::vector<ExamResult> stored;
   for (int n = 0; n < ExamHistorySize; ++n) stored.push_back(Result(n));
-  content.Write("history.dat", Bytes(stored));
+  content.Write("history.dat", ExamHistoryBytes(stored));
   const ExamResult added{2030, 1, 2, 3, 4, 5, 1, 30, 30, 1};
   ASSERT_TRUE(AppendExamHistory(added));
   std::vector<ExamResult> expected(stored.begin() + 1, stored.end());
   expected.push_back(added);
-  EXPECT_EQ(content.Read("history.dat"), Bytes(expected));
+  EXPECT_EQ(content.Read("history.dat"), ExamHistoryBytes(expected));
   ASSERT_TRUE(AppendExamHistory(Result(7)));
   EXPECT_EQ(content.Read("history.dat").size(), std::size_t{ExamHistorySize * ExamRecordSize});
-  EXPECT_EQ(content.Read("history.dat").substr(0, ExamRecordSize), Bytes({Result(2)}));
+  EXPECT_EQ(content.Read("history.dat").substr(0, ExamRecordSize), ExamHistoryBytes({Result(2)}));
 }
 
 TEST_F(ExamHistoryTest, NoFileIsAnEmptyHistoryThatIsNotDamaged) {
@@ -150,7 +139,7 @@ TEST_F(ExamHistoryTest, NoFileIsAnEmptyHistoryThatIsNotDamaged) {
   EXPECT_EQ(read.count, 0);
   EXPECT_FALSE(read.damaged);
   ASSERT_TRUE(AppendExamHistory(Result(4)));
-  EXPECT_EQ(content.Read("history.dat"), Bytes({Result(4)}));
+  EXPECT_EQ(content.Read("history.dat"), ExamHistoryBytes({Result(4)}));
 }
 
 struct DamageCase {
@@ -162,13 +151,13 @@ class ExamHistoryDamageTest : public ExamHistoryTest,
                               public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(ExamHistoryDamageTest, CountsAsEmptyAndIsReplacedAtTheNextExam) {
-  content.Write("history.dat", GetParam().damage(Bytes({Result(1), Result(2)})));
+  content.Write("history.dat", GetParam().damage(ExamHistoryBytes({Result(1), Result(2)})));
   const ExamHistoryRecord read = ReadExamHistory();
   EXPECT_EQ(read.count, 0);
   EXPECT_TRUE(read.damaged);
   EXPECT_TRUE(Device().messageBoxes.empty());
   ASSERT_TRUE(AppendExamHistory(Result(5)));
-  EXPECT_EQ(content.Read("history.dat"), Bytes({Result(5)}));
+  EXPECT_EQ(content.Read("history.dat"), ExamHistoryBytes({Result(5)}));
   EXPECT_FALSE(ReadExamHistory().damaged);
 }
 

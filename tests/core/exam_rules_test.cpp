@@ -43,10 +43,8 @@ class RulesExamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeadlessDevice();
-    content.WriteEveryQuestion([](int, int) {
-      return std::vector<std::string>{"Question", "Answer 1", "Answer 2",
-                                      "Answer 3", "Answer 4", "Answer 5"};
-    });
+    content.WriteEveryQuestionAs(
+        {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     StudyState.DataReady = 1;
     Settings.time_max = 2;  // the handheld's exam length plays no part
     Settings.nExamRules = 1;

@@ -31,10 +31,8 @@ class TopicTrainingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetHeadlessDevice();
-    content.WriteEveryQuestion([](int, int) {
-      return std::vector<std::string>{"Question", "Answer 1", "Answer 2",
-                                      "Answer 3", "Answer 4", "Answer 5"};
-    });
+    content.WriteEveryQuestionAs(
+        {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     // 41-1 names no question: left out by the reader.
     content.Write("Texts/topics.txt", "Signs\t3-5 1-2 41-1 40-20 7-7\nMarkings\t2-1 2-2\n");
     StudyState.DataReady = 1;

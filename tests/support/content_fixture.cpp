@@ -56,6 +56,16 @@ void ContentFolder::WriteEveryQuestion(
     for (int q = 1; q <= 20; ++q) WriteQuestion(t, q, lines(t, q));
 }
 
+void ContentFolder::WriteEveryQuestionAs(const std::vector<std::string>& lines) const {
+  WriteEveryQuestion([&lines](int, int) { return lines; });
+}
+
+void ContentFolder::WriteComments(int count) const {
+  std::string comments;
+  for (int i = 0; i < count; ++i) comments += "Comment\n";
+  Write("Texts/comments.txt", comments);
+}
+
 void ContentFolder::WritePicture(int ticket, int question, int width, int height) const {
   Write("Pic/" + std::to_string(ticket) + "-" + std::to_string(question) + ".gif",
         MakeGif(width, height));

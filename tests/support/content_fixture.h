@@ -25,6 +25,10 @@ class ContentFolder {
   // A question file for each of the 40 x 20 questions, its lines from lines(t, q).
   void WriteEveryQuestion(
       const std::function<std::vector<std::string>(int ticket, int question)>& lines) const;
+  // The same question file, from lines, for each of the 40 x 20 questions.
+  void WriteEveryQuestionAs(const std::vector<std::string>& lines) const;
+  // Texts/comments.txt of count lines "Comment".
+  void WriteComments(int count) const;
   // A small valid GIF at Pic/<t>-<q>.gif.
   void WritePicture(int ticket, int question, int width = 8, int height = 4) const;
   // Something that is not a regular file where a file should be.

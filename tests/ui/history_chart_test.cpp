@@ -25,6 +25,7 @@
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/exam_records.h"
 #include "support/ui_main.h"
 
 namespace fs = std::filesystem;
@@ -37,16 +38,6 @@ std::u16string W(const std::string& utf8) {
   const QString s = QString::fromStdString(utf8);
   return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
                         static_cast<std::size_t>(s.size()));
-}
-
-std::string Bytes(const std::vector<ExamResult>& results) {
-  std::string bytes;
-  for (const ExamResult& r : results) {
-    std::uint8_t record[ExamRecordSize];
-    WriteExamRecord(r, record);
-    bytes.append(reinterpret_cast<const char*>(record), ExamRecordSize);
-  }
-  return bytes;
 }
 
 ExamResult Record(int right, int asked, bool passed) {
@@ -75,14 +66,10 @@ class HistoryChartTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    std::error_code ec;
-    fs::remove(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini", ec);
+    RemoveOptionFile();
     StudyState = {};
-    std::string comments;
-    for (int i = 0; i < 800; ++i) comments += "Comment\n";
-    folder.Write("Texts/comments.txt", comments);
-    folder.WriteEveryQuestion(
-        [](int, int) -> std::vector<std::string> { return {"Question", "A", "B", "C", "D", "E"}; });
+    folder.WriteComments(800);
+    folder.WriteEveryQuestionAs({"Question", "A", "B", "C", "D", "E"});
     Device().onDialogShown = [this](HWND dialog) {
       WCHAR caption[64] = {};
       GetWindowTextW(dialog, caption, 64);
@@ -133,7 +120,7 @@ TEST_P(HistoryChartPixels, TheLastTwentyExamsOneBarEach) {
     const int right = i % 4 == 0 ? asked : 5 + i % 13;
     stored.push_back(Record(right, asked, i % 4 == 0));
   }
-  folder.Write("history.dat", Bytes(stored));
+  folder.Write("history.dat", ExamHistoryBytes(stored));
   Run([&] {
     Progress([&](HWND dialog) {
       const QImage image = ChartPixels(dialog);

@@ -116,14 +116,11 @@ class ProgressDialogTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    std::error_code ec;
-    fs::remove(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini", ec);
+    RemoveOptionFile();
     StudyState = {};
     for (auto& d : DoneTable) d = 0;
     TheAnswerCursor.selected = 0;
-    std::string comments;
-    for (int i = 0; i < 800; ++i) comments += "Comment\n";
-    folder.Write("Texts/comments.txt", comments);
+    folder.WriteComments(800);
     folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
       return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};
     });

@@ -63,15 +63,11 @@ class TopicsDialogTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    std::error_code ec;
-    fs::remove(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini", ec);
+    RemoveOptionFile();
     StudyState = {};
     for (auto& d : DoneTable) d = 0;
-    std::string comments;
-    for (int i = 0; i < 800; ++i) comments += "Comment\n";
-    folder.Write("Texts/comments.txt", comments);
-    folder.WriteEveryQuestion(
-        [](int, int) -> std::vector<std::string> { return {"Question", "A", "B", "C", "D", "E"}; });
+    folder.WriteComments(800);
+    folder.WriteEveryQuestionAs({"Question", "A", "B", "C", "D", "E"});
     Device().onDialogShown = [this](HWND dialog) {
       WCHAR caption[64] = {};
       GetWindowTextW(dialog, caption, 64);
