@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "res/resources.h"
 #include "support/ui_main.h"
 
 std::vector<Received> received;
@@ -57,6 +58,17 @@ void Drain() {
     QCoreApplication::processEvents();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool CreateProgramMenuBar(HWND window, HWND* bar) {
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = window;
+  info.nToolBarId = MenuBarId;
+  info.hInstRes = GetProgramInstance();
+  const bool made = SHCreateMenuBar(&info);
+  *bar = info.hwndMB;
+  return made;
 }
 
 HWND MakeWindow(const WCHAR* className, const WCHAR* title) {

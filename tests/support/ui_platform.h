@@ -48,6 +48,9 @@ std::vector<UINT> Sequence(std::initializer_list<UINT> kinds);
 void Drain();
 // A visible window of the class (registered with TestProc) at the default place.
 HWND MakeWindow(const WCHAR* className, const WCHAR* title);
+// The program's soft-key bar (MenuBarId) made on window, as start-up makes it:
+// what SHCreateMenuBar returned, the bar in *bar.
+bool CreateProgramMenuBar(HWND window, HWND* bar);
 void ResetRecords();
 
 class PlatformTest : public ::testing::Test {

@@ -98,14 +98,10 @@ TEST_F(PlatformTest, DefaultWindowIsTheDeviceScreenAndTheBarHangsBelow) {
   EXPECT_EQ(c.right, 240);
   EXPECT_EQ(c.bottom, 320);
 
-  SHMENUBARINFO info{};
-  info.cbSize = sizeof info;
-  info.hwndParent = window;
-  info.nToolBarId = MenuBarId;
-  info.hInstRes = GetProgramInstance();
-  ASSERT_TRUE(SHCreateMenuBar(&info));
+  HWND menuBar = nullptr;
+  ASSERT_TRUE(CreateProgramMenuBar(window, &menuBar));
   RECT bar{};
-  ASSERT_TRUE(GetWindowRect(info.hwndMB, &bar));
+  ASSERT_TRUE(GetWindowRect(menuBar, &bar));
   const int barHeight = bar.bottom - bar.top;
   EXPECT_GT(barHeight, 0);
   GetWindowRect(window, &w);

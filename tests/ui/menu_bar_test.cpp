@@ -24,13 +24,7 @@ class MenuBarTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    SHMENUBARINFO info{};
-    info.cbSize = sizeof info;
-    info.hwndParent = window;
-    info.nToolBarId = MenuBarId;
-    info.hInstRes = GetProgramInstance();
-    ASSERT_TRUE(SHCreateMenuBar(&info));
-    bar = info.hwndMB;
+    ASSERT_TRUE(CreateProgramMenuBar(window, &bar));
     ASSERT_NE(bar, nullptr);
     Drain();
     received.clear();

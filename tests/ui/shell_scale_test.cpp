@@ -27,13 +27,7 @@ class ShellScaleTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    SHMENUBARINFO info{};
-    info.cbSize = sizeof info;
-    info.hwndParent = window;
-    info.nToolBarId = MenuBarId;
-    info.hInstRes = GetProgramInstance();
-    ASSERT_TRUE(SHCreateMenuBar(&info));
-    bar = info.hwndMB;
+    ASSERT_TRUE(CreateProgramMenuBar(window, &bar));
     Drain();
   }
   // The device screen of a scale: the window with its bar is 240·s x 320·s.
