@@ -108,6 +108,12 @@ void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)
   };
 }
 
+int CountRecordedSleeps(DWORD ms) {
+  int n = 0;
+  for (DWORD s : Device().sleeps) n += s == ms;
+  return n;
+}
+
 std::string OptionFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   return std::string(config ? config : "") + "/Marvik/registry.ini";

@@ -26,6 +26,8 @@ std::string UiTestBinary();
 // the clock virtual, and message boxes recorded and answered by *answer (IDOK while
 // it is empty), which a test may set at any time.
 void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer);
+// How many of the pauses recorded so far were of ms milliseconds.
+int CountRecordedSleeps(DWORD ms);
 
 // The option file of the test folder (the registry), and its removal: a test that
 // starts from an empty store does not see what earlier tests in the process stored.

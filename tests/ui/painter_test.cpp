@@ -83,12 +83,6 @@ class ScreenTest : public ::testing::Test {
     Repaint();
   }
 
-  static int CountSleeps(DWORD ms) {
-    int n = 0;
-    for (DWORD s : Device().sleeps) n += s == ms;
-    return n;
-  }
-
   ContentFolder folder;
   std::function<int(const MessageBoxRecord&)> onBox;
 };
@@ -218,17 +212,17 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
     EXPECT_EQ(Px(0, 4 * s), White);
     // The rest of the band.
     EXPECT_EQ(Ink(0, 4 * s, ScreenWidth * s, QuestionTopWithPicture * s - 1), 0);
-    EXPECT_EQ(CountSleeps(800), 0);
+    EXPECT_EQ(CountRecordedSleeps(800), 0);
   } else {
     EXPECT_EQ(Ink(0, 0, ScreenWidth * s, 1), 0);
     EXPECT_EQ(Px(0, 1), Black);
     // A question without a picture waits 800 ms when it is shown after it is
     // loaded; a repaint of it on the screen does not wait, loading it again does.
-    EXPECT_EQ(CountSleeps(800), 1);
+    EXPECT_EQ(CountRecordedSleeps(800), 1);
     Repaint();
-    EXPECT_EQ(CountSleeps(800), 1);
+    EXPECT_EQ(CountRecordedSleeps(800), 1);
     Show(1, 1);
-    EXPECT_EQ(CountSleeps(800), 2);
+    EXPECT_EQ(CountRecordedSleeps(800), 2);
   }
 }
 
@@ -587,7 +581,7 @@ TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
   EXPECT_EQ(AnswerBoxes[0].top, QuestionTopWithPicture);
   EXPECT_EQ(Px(0, PictureBandHeight), Black);
   EXPECT_EQ(Px(1, AnswerBoxes[1].top + 1), AnswerFill);
-  EXPECT_EQ(CountSleeps(800), 0);
+  EXPECT_EQ(CountRecordedSleeps(800), 0);
 
   Repaint();
   EXPECT_EQ(Device().messageBoxes.size(), 2u);

@@ -82,12 +82,6 @@ class ScaledScreenTest : public ::testing::Test {
     Repaint();
   }
 
-  static int Sleeps(DWORD ms) {
-    int n = 0;
-    for (DWORD s : Device().sleeps) n += s == ms;
-    return n;
-  }
-
   ContentFolder folder;
   std::function<int(const MessageBoxRecord&)> onBox;
 };
@@ -220,14 +214,14 @@ TEST_F(ScaledScreenTest, TapsAreMappedBackToTheScreensPixels) {
 // does not wait again for its missing picture.
 TEST_F(ScaledScreenTest, ANewFactorRepaintsWithoutWaiting) {
   Show(1, 2);
-  ASSERT_EQ(Sleeps(800), 1);
+  ASSERT_EQ(CountRecordedSleeps(800), 1);
   SizeTo(480, 640);
   ASSERT_EQ(GetWindowZoom(MainWindow), 2);
   EXPECT_EQ(Px(0, AnswerBoxes[0].top - 1), 0x00000000u);
   EXPECT_EQ(Widget()->Screen().pixel(0, 2 * (AnswerBoxes[0].top - 1) + 1), Black);
   SizeTo(720, 960);
   EXPECT_EQ(Px(1, AnswerBoxes[1].top), AnswerFill);
-  EXPECT_EQ(Sleeps(800), 1);
+  EXPECT_EQ(CountRecordedSleeps(800), 1);
 }
 
 // The larger copy of a picture is drawn at a factor above 1, the GIF at 1 and
