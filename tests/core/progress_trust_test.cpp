@@ -40,17 +40,6 @@ const std::u16string SaveFailedText = u"Не удалось сохранить �
 // as done past its end), or the mistake 3-7.
 const std::string Precious = "\x03\x07";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Runs body in a child process as uid (groups dropped); its result, or -1.
 int RunAs(uid_t uid, const std::function<int()>& body) {
   const pid_t child = ::fork();
@@ -101,7 +90,7 @@ class ProgressFolderTest : public ::testing::Test {
   static void Plant(const std::string& path, uid_t uid, const std::string& bytes,
                     const std::string& target = "") {
     if (target.empty()) {
-      WriteFile(path, bytes);
+      WriteWholeFile(path, bytes);
       ASSERT_EQ(::chown(path.c_str(), uid, uid), 0);
     } else {
       ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
@@ -272,15 +261,15 @@ TEST_P(TrustedProgressFiles, AreReadAndWrittenOnlyWhereNoOtherUserLeadsThem) {
 
   if (c.refusal) {
     EXPECT_EQ(outcome, 1) << "not read, and the save refused";
-    EXPECT_EQ(ReadFile(written), Precious) << "untouched";
+    EXPECT_EQ(ReadWholeFile(written), Precious) << "untouched";
   } else {
     EXPECT_EQ(outcome, 10) << "read and saved";
-    EXPECT_EQ(ReadFile(written), result ? std::string(1, '\x01') + std::string(799, '\0')
+    EXPECT_EQ(ReadWholeFile(written), result ? std::string(1, '\x01') + std::string(799, '\0')
                                  : file == ProgressFile::History ? RecordOf(AnExam)
                                                                  : "");
   }
   if (c.refusal || written != base + "/victim/precious.txt") {
-    EXPECT_EQ(ReadFile(base + "/victim/precious.txt"), Precious);
+    EXPECT_EQ(ReadWholeFile(base + "/victim/precious.txt"), Precious);
   }
 }
 
@@ -330,12 +319,12 @@ TEST_P(ProtectedResultFile, IsNeverReplacedNotEvenByRoot) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, c.fileMode) << "the file keeps its mode";
   if (c.saved) {
-    EXPECT_EQ(ReadFile(file)[4], '\x01');
+    EXPECT_EQ(ReadWholeFile(file)[4], '\x01');
     EXPECT_TRUE(FailedSaves().empty());
     EXPECT_TRUE(Device().messageBoxes.empty());
     return;
   }
-  EXPECT_EQ(ReadFile(file), old);
+  EXPECT_EQ(ReadWholeFile(file), old);
   EXPECT_EQ(IdentityOf(file), before) << "untouched";
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
   ExpectMessageBox(Device().messageBoxes[0], SaveFailedText, u"Ошибка");
@@ -378,7 +367,7 @@ TEST_F(ProgressFolderTest, AFileWithOtherNamesIsNotWrittenInPlace) {
   });
 
   EXPECT_EQ(outcome, 1);
-  EXPECT_EQ(ReadFile(precious), Precious);
+  EXPECT_EQ(ReadWholeFile(precious), Precious);
 }
 
 // ---- The exam's mistakes and history when they cannot be stored ------------------

@@ -45,6 +45,11 @@ class ContentFolder {
   std::string path_;
 };
 
+// A file anywhere read whole (empty when it cannot be read), and written anew
+// with exactly these bytes.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
 // The kinds with their names, for tables of cases.
 struct NotAFileCase {
   const char* name;

@@ -35,17 +35,6 @@ namespace {
 constexpr uid_t Neighbour = 4242;  // another local account, with no name
 const std::string PreciousOptions = "[HKEY_LOCAL_MACHINE]\nSoftware\\Marvik\\nText=29\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 
 // ---- The option file ------------------------------------------------------------------
 
@@ -87,7 +76,7 @@ TEST_P(OptionFileTrust, IsNeitherReadNorWrittenWhereAnotherUserLeadsIt) {
   const std::string folder = base + "/Marvik";
   const std::string file = folder + "/registry.ini";
   const std::string precious = base + "/precious.ini";  // root's own file elsewhere
-  WriteFile(precious, PreciousOptions);
+  WriteWholeFile(precious, PreciousOptions);
   fs::create_directory(folder);
   std::string kept = precious;  // what must stay as it is
   switch (c.layout) {
@@ -98,13 +87,13 @@ TEST_P(OptionFileTrust, IsNeitherReadNorWrittenWhereAnotherUserLeadsIt) {
       ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
       break;
     case OptionLayout::FileInAFolderOthersMayWrite:
-      WriteFile(file, PreciousOptions);
+      WriteWholeFile(file, PreciousOptions);
       ASSERT_EQ(::chown(folder.c_str(), Neighbour, Neighbour), 0);
       ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
       kept = file;
       break;
     case OptionLayout::FileWithoutWriteBits:
-      WriteFile(file, PreciousOptions);
+      WriteWholeFile(file, PreciousOptions);
       ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
       kept = file;
       break;
@@ -114,7 +103,7 @@ TEST_P(OptionFileTrust, IsNeitherReadNorWrittenWhereAnotherUserLeadsIt) {
   const int written = WriteSetting(HKEY_LOCAL_MACHINE, u"Software\\Marvik", u"nText", 7);
 
   EXPECT_NE(written, ERROR_SUCCESS);
-  EXPECT_EQ(ReadFile(kept), PreciousOptions) << "untouched";
+  EXPECT_EQ(ReadWholeFile(kept), PreciousOptions) << "untouched";
   ASSERT_FALSE(FailedSaves().empty());
   EXPECT_EQ(FailedSaves().back(), file + ": Permission denied (" + c.refusal + ")");
   ::chmod(folder.c_str(), 0700);
