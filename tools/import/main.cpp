@@ -3,6 +3,8 @@
 // the set's own right answers (Texts/key.txt), or by its built-in key.
 // Exit 0 when OUT was written (notes printed), 1 when the set cannot be read
 // as a ticket set or OUT cannot be written, 2 on wrong usage.
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +63,11 @@ bool Inside(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every picture takes and gives back the same few buffers of a few hundred
+  // KiB: kept in the heap rather than mapped and returned to the system each
+  // time, they are not faulted in afresh for every picture.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   QCoreApplication app(argc, argv);  // image plugins are found through it
   std::vector<std::string> paths;
   std::string category = "A_B", format;

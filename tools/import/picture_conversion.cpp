@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -21,6 +22,9 @@ constexpr int PaletteSize = 256;
 struct Rgb {
   int r, g, b;
 };
+
+// A colour channel of a pixel with alpha a drawn on white.
+int OnWhiteByte(int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; }
 
 // Pixels on white (a transparent part shows the screen's white), row by row.
 std::vector<Rgb> OnWhite(const QImage& image) {
@@ -36,8 +40,8 @@ std::vector<Rgb> OnWhite(const QImage& image) {
         pixels.push_back({qRed(line[x]), qGreen(line[x]), qBlue(line[x])});
         continue;
       }
-      auto mix = [&](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-      pixels.push_back({mix(qRed(line[x])), mix(qGreen(line[x])), mix(qBlue(line[x]))});
+      pixels.push_back({OnWhiteByte(qRed(line[x]), a), OnWhiteByte(qGreen(line[x]), a),
+                        OnWhiteByte(qBlue(line[x]), a)});
     }
   }
   return pixels;
@@ -77,17 +81,15 @@ std::vector<Rgb> ChoosePalette(const std::vector<Rgb>& pixels, int width, int he
 }
 
 // The palette colour nearest to a colour, green weighing most for the eye:
-// the same answer as comparing every colour (the lowest index among equals),
-// found by searching outwards from the colour's green in the palette ordered
-// by green, and stopping where the green alone is farther than the best.
+// the same answer as comparing every colour (the lowest index among equals).
+// Colour space is cut into cubes of 16 x 16 x 16; the first time a cube is
+// asked for, the palette colours that can be nearest to some colour in it are
+// listed (those no farther from the cube than the cube's farthest point is
+// from the palette colour that is closest at its worst), and a colour is then
+// compared with its cube's list only.
 class NearestColour {
  public:
-  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
-    for (std::size_t i = 0; i < palette.size(); ++i) byGreen_.push_back(static_cast<int>(i));
-    std::stable_sort(byGreen_.begin(), byGreen_.end(),
-                     [&](int a, int b) { return palette[a].g < palette[b].g; });
-    for (int i : byGreen_) greens_.push_back(palette[i].g);
-  }
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {}
 
   int operator()(int r, int g, int b) {
     // Flat parts of a picture ask for the same colours again and again.
@@ -99,82 +101,99 @@ class NearestColour {
 
  private:
   static constexpr int RememberedBits = 12;
+  static constexpr int CubeBits = 4, CubeSide = 1 << CubeBits, Cubes = 256 / CubeSide;
   struct Remembered {
     std::uint32_t rgb = 0xFFFFFFFF;  // no colour
     int index = 0;
   };
 
-  int Search(int r, int g, int b) const {
-    const int n = static_cast<int>(byGreen_.size());
-    int up =
-        static_cast<int>(std::lower_bound(greens_.begin(), greens_.end(), g) - greens_.begin());
-    int down = up - 1;
+  static long Distance(long dr, long dg, long db) { return 2 * dr * dr + 4 * dg * dg + 3 * db * db; }
+
+  // Where the cube's list starts in candidates_, built the first time.
+  int ListOf(int r, int g, int b) {
+    const int cube = (((r >> CubeBits) * Cubes) + (g >> CubeBits)) * Cubes + (b >> CubeBits);
+    int& start = listStart_[static_cast<std::size_t>(cube)];
+    if (start >= 0) return start;
+    const int lr = r & ~(CubeSide - 1), lg = g & ~(CubeSide - 1), lb = b & ~(CubeSide - 1);
+    auto nearest = [](int c, int low) { return c < low ? low - c : c > low + CubeSide - 1 ? c - low - CubeSide + 1 : 0; };
+    auto farthest = [](int c, int low) { return std::max(std::abs(c - low), std::abs(c - low - CubeSide + 1)); };
+    const std::size_t n = palette_.size();
+    near_.resize(n);
+    long worst = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgb& c = palette_[i];
+      near_[i] = Distance(nearest(c.r, lr), nearest(c.g, lg), nearest(c.b, lb));
+      const long far = Distance(farthest(c.r, lr), farthest(c.g, lg), farthest(c.b, lb));
+      if (worst < 0 || far < worst) worst = far;
+    }
+    start = static_cast<int>(candidates_.size());
+    candidates_.push_back(0);  // the count, filled in below
+    for (std::size_t i = 0; i < n; ++i)
+      if (near_[i] <= worst) candidates_.push_back(static_cast<int>(i));
+    candidates_[static_cast<std::size_t>(start)] =
+        static_cast<int>(candidates_.size()) - start - 1;
+    return start;
+  }
+
+  int Search(int r, int g, int b) {
+    const int start = ListOf(r, g, b);
+    const int* list = candidates_.data() + start + 1;
+    const int count = candidates_[static_cast<std::size_t>(start)];
     int best = 0;
     long bestDistance = -1;
-    auto consider = [&](int at) {
-      const Rgb& c = palette_[byGreen_[at]];
-      const long dr = r - c.r, dg = g - c.g, db = b - c.b;
-      const long d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
-      if (bestDistance < 0 || d < bestDistance || (d == bestDistance && byGreen_[at] < best)) {
+    for (int k = 0; k < count; ++k) {  // in index order: the first of equals stays
+      const Rgb& c = palette_[static_cast<std::size_t>(list[k])];
+      const long d = Distance(r - c.r, g - c.g, b - c.b);
+      if (bestDistance < 0 || d < bestDistance) {
         bestDistance = d;
-        best = byGreen_[at];
-      }
-    };
-    auto beyond = [&](int at) {
-      const long dg = g - greens_[at];
-      return bestDistance >= 0 && 4 * dg * dg > bestDistance;
-    };
-    while (up < n || down >= 0) {
-      if (up < n) {
-        if (beyond(up))
-          up = n;
-        else
-          consider(up++);
-      }
-      if (down >= 0) {
-        if (beyond(down))
-          down = -1;
-        else
-          consider(down--);
+        best = list[k];
       }
     }
     return best;
   }
 
   const std::vector<Rgb>& palette_;
-  std::vector<int> byGreen_, greens_;
+  std::vector<long> near_;
+  std::vector<int> listStart_ = std::vector<int>(Cubes * Cubes * Cubes, -1);
+  std::vector<int> candidates_;  // per cube: its count, then the palette indices
   std::vector<Remembered> remembered_ = std::vector<Remembered>(1 << RememberedBits);
 };
 
-// Floyd-Steinberg error diffusion onto the palette.
+// Floyd-Steinberg error diffusion onto the palette: the error carried to the
+// pixels still to come in this row and the next, sixteenths of it kept in two
+// rows that take turns.
 std::vector<GifByteType> Dither(const std::vector<Rgb>& pixels, int width, int height,
                                 const std::vector<Rgb>& palette) {
   std::vector<GifByteType> out(pixels.size());
   NearestColour nearest(palette);
-  std::vector<Rgb> error(static_cast<std::size_t>(width + 2) * 2, Rgb{0, 0, 0});
-  auto err = [&](int row, int x) -> Rgb& {
-    return error[static_cast<std::size_t>(row & 1) * (width + 2) + x + 1];
-  };
+  const std::size_t span = static_cast<std::size_t>(width) + 2;
+  std::vector<Rgb> error(span * 2, Rgb{0, 0, 0});
+  Rgb* here = error.data() + 1;  // one spare at each end
+  Rgb* below = here + span;
   for (int y = 0; y < height; ++y) {
-    for (int x = -1; x <= width; ++x) err(y + 1, x) = {0, 0, 0};
+    std::fill(below - 1, below + width + 1, Rgb{0, 0, 0});
+    const Rgb* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    GifByteType* to = out.data() + static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
-      Rgb& e = err(y, x);
-      int r = std::clamp(p.r + e.r / 16, 0, 255), g = std::clamp(p.g + e.g / 16, 0, 255),
-          b = std::clamp(p.b + e.b / 16, 0, 255);
-      int index = nearest(r, g, b);
-      out[static_cast<std::size_t>(y) * width + x] = static_cast<GifByteType>(index);
-      int dr = r - palette[index].r, dg = g - palette[index].g, db = b - palette[index].b;
-      auto spread = [&](Rgb& to, int weight) {
-        to.r += dr * weight;
-        to.g += dg * weight;
-        to.b += db * weight;
+      const Rgb& p = row[x];
+      const Rgb& e = here[x];
+      const int r = std::clamp(p.r + e.r / 16, 0, 255), g = std::clamp(p.g + e.g / 16, 0, 255),
+                b = std::clamp(p.b + e.b / 16, 0, 255);
+      const int index = nearest(r, g, b);
+      to[x] = static_cast<GifByteType>(index);
+      const Rgb& c = palette[static_cast<std::size_t>(index)];
+      const int dr = r - c.r, dg = g - c.g, db = b - c.b;
+      auto spread = [&](Rgb& into, int weight) {
+        into.r += dr * weight;
+        into.g += dg * weight;
+        into.b += db * weight;
       };
-      spread(err(y, x + 1), 7);
-      spread(err(y + 1, x - 1), 3);
-      spread(err(y + 1, x), 5);
-      spread(err(y + 1, x + 1), 1);
+      spread(here[x + 1], 7);
+      spread(below[x - 1], 3);
+      spread(below[x], 5);
+      spread(below[x + 1], 1);
     }
+    std::swap(here, below);
   }
   return out;
 }
@@ -225,39 +244,52 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
   AppendBig32(out, crc);
 }
 
-// Full-colour PNG, made for speed: every row with the Up filter, deflated by
-// libdeflate at its fastest level (a few milliseconds for a 600 x 225
-// picture, where the toolkit's writer tries every filter on every row).
-bool EncodePng(std::string& out, const std::vector<Rgb>& pixels, int width, int height) {
+// Full-colour PNG of an ARGB32 picture on white, made for speed: every row
+// with the Up filter, deflated by libdeflate at its fastest level (a few
+// milliseconds for a 600 x 225 picture, where the toolkit's writer tries
+// every filter on every row). The rows are filtered straight from the
+// picture's lines into a buffer kept from one picture to the next.
+bool EncodePng(std::string& out, const QImage& argb) {
   static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
+  static std::vector<unsigned char> raw, deflated, above;
   out.clear();
   if (!compressor) return false;
+  const int width = argb.width(), height = argb.height();
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
-  std::string raw(static_cast<std::size_t>(height) * (stride + 1), '\0');
+  raw.resize(static_cast<std::size_t>(height) * (stride + 1));
+  above.assign(stride, 0);
   for (int y = 0; y < height; ++y) {
-    char* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
+    unsigned char* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
     row[0] = 2;  // Up: each byte less the one above it
+    const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     for (int x = 0; x < width; ++x) {
-      const Rgb& p = pixels[static_cast<std::size_t>(y) * width + x];
-      const Rgb* above = y ? &pixels[static_cast<std::size_t>(y - 1) * width + x] : nullptr;
-      row[1 + 3 * x] = static_cast<char>(p.r - (above ? above->r : 0));
-      row[2 + 3 * x] = static_cast<char>(p.g - (above ? above->g : 0));
-      row[3 + 3 * x] = static_cast<char>(p.b - (above ? above->b : 0));
+      const QRgb c = line[x];
+      const int a = qAlpha(c);
+      unsigned char rgb[3] = {static_cast<unsigned char>(qRed(c)),
+                              static_cast<unsigned char>(qGreen(c)),
+                              static_cast<unsigned char>(qBlue(c))};
+      if (a != 255)
+        for (unsigned char& v : rgb) v = static_cast<unsigned char>(OnWhiteByte(v, a));
+      unsigned char* up = above.data() + 3 * x;
+      for (int k = 0; k < 3; ++k) {
+        row[1 + 3 * x + k] = static_cast<unsigned char>(rgb[k] - up[k]);
+        up[k] = rgb[k];
+      }
     }
   }
-  std::string deflated(libdeflate_zlib_compress_bound(compressor, raw.size()), '\0');
+  deflated.resize(libdeflate_zlib_compress_bound(compressor, raw.size()));
   const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
                                                     deflated.data(), deflated.size());
   if (size == 0) return false;
-  deflated.resize(size);
 
   std::string header;
   AppendBig32(header, static_cast<std::uint32_t>(width));
   AppendBig32(header, static_cast<std::uint32_t>(height));
   header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no interlace
+  out.reserve(size + 64);
   out = std::string("\x89PNG\r\n\x1a\n", 8);
   AppendChunk(out, "IHDR", header);
-  AppendChunk(out, "IDAT", deflated);
+  AppendChunk(out, "IDAT", std::string(reinterpret_cast<const char*>(deflated.data()), size));
   AppendChunk(out, "IEND", "");
   return true;
 }
@@ -328,7 +360,7 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   // The larger copy on white as the band is, in full colour.
   result.largeWidth = large.width();
   result.largeHeight = large.height();
-  if (!EncodePng(result.large, OnWhite(large), large.width(), large.height())) {
+  if (!EncodePng(result.large, large)) {
     problem = "cannot be written as PNG";
     return PictureOutcome::Unreadable;
   }
