@@ -19,3 +19,12 @@ void RegisterDialogControlClass(const WCHAR* name, WNDPROC proc) {
   wc.lpszClassName = name;
   RegisterClassW(&wc);
 }
+
+void PaintDialogControl(HWND control, void (*draw)(HDC dc, const RECT& client)) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(control, &ps);
+  RECT client{};
+  GetClientRect(control, &client);
+  draw(dc, client);
+  EndPaint(control, &ps);
+}

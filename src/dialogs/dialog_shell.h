@@ -1,4 +1,5 @@
-// The shell's set-up of the program's dialogs, sent from WM_INITDIALOG.
+// The shell's set-up of the program's dialogs (sent from WM_INITDIALOG) and of the
+// controls of their own window classes.
 #pragma once
 
 #include "platform/win.h"
@@ -15,3 +16,5 @@ void InitDialogShell(HWND dialog, DWORD flags);
 // grid, the results chart): white background, painted by proc. Called again on
 // every opening of its dialog: the class has no windows meanwhile.
 void RegisterDialogControlClass(const WCHAR* name, WNDPROC proc);
+// Answers WM_PAINT of such a control: draw paints the control's client area.
+void PaintDialogControl(HWND control, void (*draw)(HDC dc, const RECT& client));

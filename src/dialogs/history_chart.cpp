@@ -90,11 +90,6 @@ void RegisterHistoryChart() {
 
 LRESULT HistoryChartProc(HWND chart, UINT message, WPARAM w, LPARAM l) {
   if (message != WM_PAINT) return DefWindowProcW(chart, message, w, l);
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(chart, &ps);
-  RECT client{};
-  GetClientRect(chart, &client);
-  DrawChart(dc, client);
-  EndPaint(chart, &ps);
+  PaintDialogControl(chart, DrawChart);
   return 0;
 }

@@ -235,15 +235,9 @@ INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
 
 LRESULT ProgressGridProc(HWND grid, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(grid, &ps);
-      RECT client{};
-      GetClientRect(grid, &client);
-      DrawGrid(dc, client);
-      EndPaint(grid, &ps);
+    case WM_PAINT:
+      PaintDialogControl(grid, DrawGrid);
       return 0;
-    }
     case WM_LBUTTONUP: {
       GridMark cell{};
       if (CellAt(grid, LOWORD(static_cast<std::uintptr_t>(l)),
