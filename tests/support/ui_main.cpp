@@ -16,6 +16,9 @@
 
 #include "support/ui_main.h"
 
+#include "bank/question_loader.h"
+#include "platform/device_seam.h"
+
 namespace {
 
 std::string* ownedFolder = nullptr;
@@ -106,6 +109,14 @@ void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)
   Device().answerMessageBox = [answer](const MessageBoxRecord& box) {
     return *answer ? (*answer)(box) : IDOK;
   };
+}
+
+void ShowQuestionAt(int ticket, int question, StudyMode mode) {
+  StudyState.Mode = mode;
+  StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
+  StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
+  LoadQuestion();
+  Repaint();
 }
 
 int CountRecordedSleeps(DWORD ms) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/device_control.h"
+#include "study/study_state.h"
 
 using UiHelperMain = int (*)(int argc, char** argv);
 
@@ -26,6 +27,9 @@ std::string UiTestBinary();
 // the clock virtual, and message boxes recorded and answered by *answer (IDOK while
 // it is empty), which a test may set at any time.
 void RecordPausesAndAnswerBoxes(const std::function<int(const MessageBoxRecord&)>* answer);
+// The question on the main window as the program shows it: mode, ticket and
+// question set, the question loaded, the window painted.
+void ShowQuestionAt(int ticket, int question, StudyMode mode = Training);
 // How many of the pauses recorded so far were of ms milliseconds.
 int CountRecordedSleeps(DWORD ms);
 

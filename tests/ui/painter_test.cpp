@@ -75,14 +75,6 @@ class ScreenTest : public ::testing::Test {
     FitWindowToScreen();
   }
 
-  void Show(int ticket, int question, StudyMode mode = Training) {
-    StudyState.Mode = mode;
-    StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
-    StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
-    LoadQuestion();
-    Repaint();
-  }
-
   ContentFolder folder;
   std::function<int(const MessageBoxRecord&)> onBox;
 };
@@ -110,7 +102,7 @@ TEST_P(TitleScreen, ShowsTitleLoadingLineOrQuestion) {
   const TitleCase& c = GetParam();
   const int s = c.scale;
   UseScale(s);
-  Show(1, 1);  // loads a question (and sets its title) whatever the case paints
+  ShowQuestionAt(1, 1);  // loads a question (and sets its title) whatever the case paints
   StudyState.Mode = c.mode;
   StudyState.DataReady = c.dataReady;
   Repaint();
@@ -147,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreenTest, TitleScreenReplacesTheWholeQuestionScreen) {
   folder.WritePicture(1, 1);
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   ASSERT_EQ(Px(0, 0), PictureColor);
   StudyState.Mode = Idle;
   Repaint();
@@ -168,7 +160,7 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
   const int s = c.scale;
   UseScale(s);
   if (c.picture) folder.WritePicture(1, 1);
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
 
   EXPECT_EQ(AnswerBoxes[0].top, c.picture ? QuestionTopWithPicture * s : QuestionTopWithoutPicture);
   for (int k = 0; k <= 5; ++k) {
@@ -221,7 +213,7 @@ TEST_P(BoxGeometry, LaysOutFramesAndFillsEveryBox) {
     EXPECT_EQ(CountRecordedSleeps(800), 1);
     Repaint();
     EXPECT_EQ(CountRecordedSleeps(800), 1);
-    Show(1, 1);
+    ShowQuestionAt(1, 1);
     EXPECT_EQ(CountRecordedSleeps(800), 2);
   }
 }
@@ -234,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(Scales, BoxGeometry,
                          CaseName());
 
 TEST_F(ScreenTest, EmptySlotsAreNeitherDrawnNorLaidOut) {
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   const RECT third = AnswerBoxes[3], fifth = AnswerBoxes[5];
-  Show(1, 3);  // two answers
+  ShowQuestionAt(1, 3);  // two answers
   EXPECT_EQ(AnswerBoxes[3].top, third.top);
   EXPECT_EQ(AnswerBoxes[5].bottom, fifth.bottom);
   EXPECT_EQ(Ink(0, AnswerBoxes[2].bottom, ScreenWidth, ScreenHeight), 0);
@@ -247,7 +239,7 @@ TEST_F(ScreenTest, LongAnswerGrowsAndPushesTheNextBoxDown) {
   for (int i = 0; i < 40; ++i) longAnswer += "word ";
   folder.WriteQuestion(1, 5, {"Q", "A", longAnswer, "C", "", ""});
   Settings.nText = 12;
-  Show(1, 5);
+  ShowQuestionAt(1, 5);
   const RECT& r = AnswerBoxes[2];
   EXPECT_GT(r.bottom - r.top, 3 * 12);
   EXPECT_EQ(AnswerBoxes[3].top, r.bottom + BoxGap);
@@ -259,7 +251,7 @@ TEST_F(ScreenTest, LongAnswerGrowsAndPushesTheNextBoxDown) {
 
 TEST_F(ScreenTest, QuestionIsCentredAnswersAreLeftAligned) {
   Settings.nText = 12;
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   auto leftmostInk = [](const RECT& r, COLORREF fill) {
     for (int x = r.left; x < r.right; ++x)
       for (int y = r.top; y < r.bottom - 1; ++y)
@@ -375,7 +367,7 @@ TEST_F(ScreenTest, DemonstrationQuestionsFitTheirBoxesAtTextSizeTwelve) {
     for (const auto& [t, q] : questions) {
       SCOPED_TRACE(std::to_string(t) + "-" + std::to_string(q) + " at scale " + std::to_string(s));
       for (auto& r : AnswerBoxes) r = RECT{};
-      Show(t, q);
+      ShowQuestionAt(t, q);
       const QuestionRecord& record = QuestionBank[t][q];
       for (int k = 0; k <= 5; ++k) {
         const char* text = k == 0 ? record.text : record.answers[k];
@@ -401,7 +393,7 @@ TEST_F(ScreenTest, LongQuestionKeepsEveryAnswerAboveTheBar) {
     SCOPED_TRACE("scale " + std::to_string(s));
     UseScale(s);
     for (auto& r : AnswerBoxes) r = RECT{};
-    Show(1, 6);
+    ShowQuestionAt(1, 6);
     RECT client{};
     GetClientRect(MainWindow, &client);
     // As measured in the system font the fifth answer would lie below the bar.
@@ -442,7 +434,7 @@ TEST_F(ScreenTest, CheckerNamesTheScreensThePainterFits) {
   for (int s : {1, 2}) {
     UseScale(s);
     for (int q = 1; q <= 6; ++q) {
-      Show(2, q);
+      ShowQuestionAt(2, q);
       const BoxFit fit = ShownBoxFit();
       if (!fit.inTextFont) continue;
       std::string line = "Texts/2-" + std::to_string(q) + ".txt: " +
@@ -490,7 +482,7 @@ TEST_F(ScreenTest, CheckerNamesTheScreensThePainterFits) {
 TEST_F(ScreenTest, ShortQuestionKeepsTheHandheldsLayout) {
   for (int s : {1, 2}) {
     UseScale(s);
-    Show(1, 1);
+    ShowQuestionAt(1, 1);
     for (int k = 0; k <= 5; ++k)
       EXPECT_EQ(AnswerBoxes[k].bottom - AnswerBoxes[k].top, BoxMinTextHeight * s + BoxBottomRows);
   }
@@ -508,7 +500,7 @@ TEST_P(ExamColours, RepaintShowsTheGivenAnswer) {
   const ExamColourCase& c = GetParam();
   StudyState.ExamIndex = 1;
   ExamSheet[1] = ExamEntry{1, 2, c.chosen, c.right, static_cast<std::uint8_t>(c.answered)};
-  Show(1, 2, Exam);
+  ShowQuestionAt(1, 2, Exam);
   const COLORREF expected[] = {c.box1, c.box2, c.box3};
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(Px(1, AnswerBoxes[k].top + 1), expected[k - 1]) << k;
   ExamSheet[1] = ExamEntry{};
@@ -524,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(ScreenTest, TrainingRepaintForgetsTheTappedColour) {
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   DrawAnswerBox(WindowDC, 2, WrongColor);
   ASSERT_EQ(Px(1, AnswerBoxes[2].top + 1), WrongColor);
   Repaint();
@@ -544,7 +536,7 @@ TEST_P(PictureSizes, DrawnWholeAndScaled) {
   const int s = c.scale;
   UseScale(s);
   folder.WritePicture(1, 1, c.width, c.height);
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   const int w = std::min(c.width * s, ScreenWidth * s);
   // The question box covers the rest.
   const int h = std::min(c.height * s, QuestionTopWithPicture * s - 1);
@@ -569,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizes,
 
 TEST_F(ScreenTest, UnreadablePictureIsReportedOncePerPaint) {
   folder.Write("Pic/1-1.gif", "this is no picture");
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   // The platform's own paint after the box closes is absorbed by the paint
   // that opened it: no second box without a second paint.
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -597,7 +589,7 @@ TEST_F(ScreenTest, PaintInsideThePictureBoxLeavesTheOuterPaintWhole) {
     }
     return IDOK;
   };
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   EXPECT_EQ(Device().messageBoxes.size(), 2u);
   for (int k = 0; k <= 5; ++k) {
     EXPECT_EQ(Px(1, AnswerBoxes[k].top + 1), k == 0 ? QuestionFill : AnswerFill) << k;
@@ -620,7 +612,7 @@ TEST_P(CursorKeys, MarksTheExpectedSlot) {
   const CursorCase& c = GetParam();
   const int s = c.scale;
   UseScale(s);
-  Show(1, c.question);
+  ShowQuestionAt(1, c.question);
   std::vector<int> marked;
   for (const char* k = c.keys; *k; ++k) {
     if (*k == 'D')
@@ -697,7 +689,7 @@ TEST_F(ScreenTest, TitleScreenNeverShowsAMarker) {
 }
 
 TEST_F(ScreenTest, MarkerComesBackAfterARepaint) {
-  Show(1, 4);
+  ShowQuestionAt(1, 4);
   SelectNextAnswer();
   SelectNextAnswer();
   const RECT r = AnswerBoxes[2];
@@ -727,7 +719,7 @@ TEST_P(ChooseSelected, SendsAReleaseAtTheBoxCentre) {
   const ChooseCase& c = GetParam();
   const int s = c.scale;
   UseScale(s);
-  Show(1, 4);
+  ShowQuestionAt(1, 4);
   for (int i = 0; i < c.downs; ++i) SelectNextAnswer();
 
   std::vector<LPARAM> releases;

@@ -74,14 +74,6 @@ class ScaledScreenTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
-  void Show(int ticket, int question) {
-    StudyState.Mode = Training;
-    StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
-    StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);
-    LoadQuestion();
-    Repaint();
-  }
-
   ContentFolder folder;
   std::function<int(const MessageBoxRecord&)> onBox;
 };
@@ -142,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowFactor,
 // factor, its text drawn at the factor's resolution rather than enlarged.
 TEST_F(ScaledScreenTest, QuestionScreenAtThreeIsTheSameScreenAtFullResolution) {
   folder.WritePicture(1, 1, 60, 30);
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   RECT atOne[ScreenBoxCount];
   std::copy(std::begin(AnswerBoxes), std::end(AnswerBoxes), atOne);
   const QImage one = Widget()->Screen().copy();
@@ -213,7 +205,7 @@ TEST_F(ScaledScreenTest, TapsAreMappedBackToTheScreensPixels) {
 // A new factor is a new picture, painted at once; the question on the screen
 // does not wait again for its missing picture.
 TEST_F(ScaledScreenTest, ANewFactorRepaintsWithoutWaiting) {
-  Show(1, 2);
+  ShowQuestionAt(1, 2);
   ASSERT_EQ(CountRecordedSleeps(800), 1);
   SizeTo(480, 640);
   ASSERT_EQ(GetWindowZoom(MainWindow), 2);
@@ -233,7 +225,7 @@ TEST_F(ScaledScreenTest, LargerPictureCopyIsDrawnAtAFactor) {
   ASSERT_TRUE(larger.save(QString::fromStdString(folder.Join("Pic/1-1.x4.png")), "PNG"));
   const QRgb gifColour = qRgb(0x20, 0x40, 0xC0);  // colour 0 of the test GIFs
 
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   EXPECT_EQ(Widget()->Screen().pixel(10, 10), gifColour);
   SizeTo(480, 640);
   const QImage two = Widget()->Screen();
@@ -258,7 +250,7 @@ TEST_F(ScaledScreenTest, LargerPictureCopyIsDrawnOnTheDoubledScreen) {
   FitWindowToScreen();
   Drain();
   ASSERT_EQ(GetWindowZoom(MainWindow), 1);
-  Show(1, 1);
+  ShowQuestionAt(1, 1);
   const QImage doubled = Widget()->Screen();
   EXPECT_EQ(doubled.pixel(10, 10), qRgb(200, 30, 40));
   EXPECT_EQ(doubled.pixel(79, 39), qRgb(200, 30, 40));  // the GIF's 40 x 20 at scale 2
