@@ -31,19 +31,40 @@ constexpr int SystemCell = 13;
 // font, not one whose glyphs take gigabytes.
 constexpr int LargestCell = 1024;
 
-// The family as Qt is asked for it: "Tahoma [Wine]".
+bool regularFaceLoaded = false;
+int boldFaceId = -1;
+
+// The family as Qt is asked for it: "Tahoma [Wine]". The bold face (the system
+// font: the soft-key bar and the title screen) is loaded at once; the regular one
+// when a font first asks for it (EnsureRegularFace).
 const QString& FaceFamily() {
   static const QString family = [] {
     EnsureApplication();
     QString name = QString::fromUtf16(FaceName);
-    for (const char* file : FaceFiles) {
-      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-      const QStringList families = QFontDatabase::applicationFontFamilies(id);
-      if (!families.isEmpty()) name = families.first();
+    boldFaceId = QFontDatabase::addApplicationFont(QString::fromLatin1(FaceFiles[1]));
+    QStringList families = QFontDatabase::applicationFontFamilies(boldFaceId);
+    if (families.isEmpty()) {
+      // No bold face: the family is named as the regular face names it.
+      regularFaceLoaded = true;
+      const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(FaceFiles[0]));
+      families = QFontDatabase::applicationFontFamilies(id);
     }
+    if (!families.isEmpty()) name = families.first();
     return name + QStringLiteral(" [") + FaceFoundry + QStringLiteral("]");
   }();
   return family;
+}
+
+// Loads the regular face, registered before the bold one as both always were
+// (the toolkit picks the first of two faces as near to a weight): the bold face
+// is taken out and loaded again after it.
+void EnsureRegularFace() {
+  FaceFamily();
+  if (regularFaceLoaded) return;
+  regularFaceLoaded = true;
+  if (boldFaceId >= 0) QFontDatabase::removeApplicationFont(boldFaceId);
+  QFontDatabase::addApplicationFont(QString::fromLatin1(FaceFiles[0]));
+  boldFaceId = QFontDatabase::addApplicationFont(QString::fromLatin1(FaceFiles[1]));
 }
 
 // The toolkit's own face, for whatever is not drawn in the device's, also
@@ -92,7 +113,7 @@ void EnsureToolkitFaces() {
   if (toolkitFacesLoaded) return;
   toolkitFacesLoaded = true;
   EnsureApplication();
-  FaceFamily();  // the device's faces first, as they always were
+  EnsureRegularFace();  // the device's faces first, as they always were
   for (const char* file : ToolkitFaceFiles)
     QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 }
@@ -162,6 +183,8 @@ QFont FontOfLogFont(const LOGFONTW& font) {
 }
 
 QFont DeviceFace(int pixels, int weight) {
+  // Only a weight under bold can be nearer the regular face than the bold one.
+  if (weight < 700) EnsureRegularFace();
   QFont f(FaceFamily());
   f.setPixelSize(std::clamp(pixels, 1, LargestCell));
   f.setWeight(static_cast<QFont::Weight>(weight));
