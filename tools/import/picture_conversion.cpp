@@ -251,31 +251,32 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
 // picture's lines into a buffer kept from one picture to the next.
 bool EncodePng(std::string& out, const QImage& argb) {
   static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
-  static std::vector<unsigned char> raw, deflated, above;
+  static std::vector<unsigned char> raw, deflated, above, here;
   out.clear();
   if (!compressor) return false;
   const int width = argb.width(), height = argb.height();
   const std::size_t stride = static_cast<std::size_t>(width) * 3;
   raw.resize(static_cast<std::size_t>(height) * (stride + 1));
   above.assign(stride, 0);
+  here.resize(stride);
   for (int y = 0; y < height; ++y) {
-    unsigned char* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
-    row[0] = 2;  // Up: each byte less the one above it
     const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
+    unsigned char* rgb = here.data();
+    for (int x = 0; x < width; ++x, rgb += 3) {
       const QRgb c = line[x];
       const int a = qAlpha(c);
-      unsigned char rgb[3] = {static_cast<unsigned char>(qRed(c)),
-                              static_cast<unsigned char>(qGreen(c)),
-                              static_cast<unsigned char>(qBlue(c))};
+      rgb[0] = static_cast<unsigned char>(qRed(c));
+      rgb[1] = static_cast<unsigned char>(qGreen(c));
+      rgb[2] = static_cast<unsigned char>(qBlue(c));
       if (a != 255)
-        for (unsigned char& v : rgb) v = static_cast<unsigned char>(OnWhiteByte(v, a));
-      unsigned char* up = above.data() + 3 * x;
-      for (int k = 0; k < 3; ++k) {
-        row[1 + 3 * x + k] = static_cast<unsigned char>(rgb[k] - up[k]);
-        up[k] = rgb[k];
-      }
+        for (int k = 0; k < 3; ++k) rgb[k] = static_cast<unsigned char>(OnWhiteByte(rgb[k], a));
     }
+    unsigned char* row = raw.data() + static_cast<std::size_t>(y) * (stride + 1);
+    row[0] = 2;  // Up: each byte less the one above it
+    const unsigned char* now = here.data();
+    const unsigned char* up = above.data();
+    for (std::size_t i = 0; i < stride; ++i) row[1 + i] = static_cast<unsigned char>(now[i] - up[i]);
+    here.swap(above);
   }
   deflated.resize(libdeflate_zlib_compress_bound(compressor, raw.size()));
   const std::size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
