@@ -89,8 +89,12 @@ TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
   std::mt19937 random(20061);
   int lastVersion = 0;
   int killsInsideASave = 0;
+  // At least Kills kills, and more (up to MostKills) until one lands inside a
+  // save: on a loaded machine the driver may start slowly enough that the
+  // first kills all come before its first save.
   constexpr int Kills = 14;
-  for (int k = 0; k < Kills; ++k) {
+  constexpr int MostKills = 60;
+  for (int k = 0; k < Kills || (killsInsideASave == 0 && k < MostKills); ++k) {
     Driver d = StartDriver(folder.path(), "0");
     // A random moment of its first rounds: a round takes some 100 ms to 500 ms,
     // most of it in the flushes of the saves.
