@@ -190,7 +190,7 @@ TEST_F(ImportTest, EveryRightAnswerLandsOnTheKeysLine) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(Contains(r.out, "note:")) << r.out;
   EXPECT_TRUE(Contains(r.out, "800 questions, 0 questions exchanged")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "pictures: 0 found")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "pictures: 0 named")) << r.out;
   EXPECT_FALSE(fs::exists(Out() + "/Texts/key.txt")) << "the built-in key judges";
   EXPECT_EQ(Moved(ReadMap(Out()), false), 0) << "every question fits its own place";
   ExpectTrainerReadsTheSet(Out(), set);
@@ -412,7 +412,7 @@ TEST_F(ImportTest, PicturesFitTheBandAndUnusableOnesAreReported) {
   }
   EXPECT_TRUE(Contains(
       r.out,
-      "pictures: 8 found (4 files decoded), 3 converted (2 scaled to fit 240 x 92), 5 missing"))
+      "pictures: 8 named (4 files decoded), 3 converted (2 scaled to fit 240 x 92), 5 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -450,7 +450,7 @@ TEST_F(ImportTest, PictureThatIsNoRegularFileCountsAsMissing) {
   }
   EXPECT_TRUE(Contains(
       r.out,
-      "pictures: 3 found (1 file decoded), 1 converted (0 scaled to fit 240 x 92), 2 missing"))
+      "pictures: 3 named (1 file decoded), 1 converted (0 scaled to fit 240 x 92), 2 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -534,7 +534,7 @@ TEST_F(ImportTest, HugePictureCountsAsMissing) {
       << r.out;
   EXPECT_TRUE(Contains(
       r.out,
-      "pictures: 1 found (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
+      "pictures: 1 named (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -1029,7 +1029,7 @@ TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
   Result r = ImportSet();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out,
-                       "pictures: 800 found (2 files decoded), 799 converted (799 scaled "
+                       "pictures: 800 named (2 files decoded), 799 converted (799 scaled "
                        "to fit 240 x 92), 1 missing"))
       << r.out;
   EXPECT_TRUE(Contains(r.out,
@@ -1101,7 +1101,7 @@ TEST_F(ImportTest, PicturesAreToldByTheirContentNotTheirName) {
   QImage first(QString::fromStdString(Out() + "/Pic/9-6.gif"));
   EXPECT_GT(qRed(first.pixel(20, 10)), 180);
   EXPECT_TRUE(Contains(r.out,
-                       "pictures: 7 found (7 files decoded), 6 converted (3 scaled to fit "
+                       "pictures: 7 named (7 files decoded), 6 converted (3 scaled to fit "
                        "240 x 92), 1 missing"))
       << r.out;
   EXPECT_FALSE(Contains(r.err, "warning")) << "one missing picture is a note, not a warning";
@@ -1285,7 +1285,7 @@ TEST_F(ImportTest, EveryLayoutGivesTheSameContent) {
       if (named) args.insert(args.end(), {"--format", c.name});
       Result r = Import(args);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(Contains(r.out, "pictures: 2 found (2 files decoded), 2 converted")) << r.out;
+      EXPECT_TRUE(Contains(r.out, "pictures: 2 named (2 files decoded), 2 converted")) << r.out;
       EXPECT_TRUE(Contains(r.out, "3 fields shortened")) << r.out;
     }
     EXPECT_EQ(Moved(ReadMap(Out()), false), 0);

@@ -10,7 +10,7 @@
 
 struct ImportReport {
   std::vector<std::string> notes;  // shortened fields, characters, pictures, exchanges
-  int picturesFound = 0;           // questions that name a picture
+  int picturesFound = 0;           // questions that name a picture ("named" in the summary)
   int pictures = 0;                // of those, converted and written to Pic
   int scaledPictures = 0;          // of those, made smaller to fit the band
   int missingPictures = 0;         // named by the set but not usable

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
                                  std::to_string(acrossPositions) +
                                  " between positions) for the built-in key";
   std::printf(
-      "marvik-import: %s: 800 questions, %s; pictures: %d found (%d %s decoded), %d converted (%d "
+      "marvik-import: %s: 800 questions, %s; pictures: %d named (%d %s decoded), %d converted (%d "
       "scaled to fit %d x %d), %d missing; %d fields shortened; %d topics; origins in "
       "%s/import-map.txt\n",
       out.c_str(), judged.c_str(), report.picturesFound, report.decodedPictures,
