@@ -369,6 +369,9 @@ constexpr WORD NOMENU = 0xFFFF;
 constexpr WORD TBSTATE_ENABLED = 0x04;
 constexpr WORD TBSTYLE_DROPDOWN = 0x08;
 constexpr WORD TBSTYLE_AUTOSIZE = 0x10;
+// The soft-key bar's height in rows of the 240 x 320 screen (twice that at 480 x 640):
+// the rows of the screen under the client area.
+constexpr int SoftKeyBarHeight = 26;
 
 // ---- Accelerator flags ------------------------------------------------------------
 constexpr BYTE FVIRTKEY = 0x01;

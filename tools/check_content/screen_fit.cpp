@@ -24,7 +24,6 @@ constexpr const char* FaceFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
 constexpr double CellPerEm = (2049.0 + 423.0) / 2048.0;
 constexpr int SystemCell = 13;
 constexpr int LargestCell = 1024;
-constexpr int SoftKeyBarRows = 26;  // the bar's height at scale 1
 
 // A toolkit for the fonts alone, on no screen.
 void EnsureToolkit() {
@@ -200,7 +199,7 @@ std::vector<ScreenFitVerdict> ScreensThatNeedAFit(
       // A fresh screen: no earlier question's boxes.
       const RECT none[ScreenBoxCount] = {};
       const BoxFit fit = FitAnswerBoxes(
-          size, picture, scale, (ScreenHeight - SoftKeyBarRows) * scale, none,
+          size, picture, scale, (ScreenHeight - SoftKeyBarHeight) * scale, none,
           [&](bool inTextFont, int textSize, int(&heights)[ScreenBoxCount]) {
             for (int k = 0; k < ScreenBoxCount; ++k)
               heights[k] =

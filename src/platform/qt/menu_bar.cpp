@@ -31,7 +31,6 @@ struct MenuObject {
 
 namespace {
 
-constexpr int BarHeight = 26;  // at scale 1, as every size below
 constexpr std::size_t WordsPerButton = 7;
 
 std::unordered_set<const MenuObject*>& Menus() {
@@ -119,7 +118,7 @@ class MenuBarWidget : public QWidget {
 
   void SetScale(int s) {
     scale_ = s;
-    setFixedHeight(BarHeight * s);
+    setFixedHeight(SoftKeyBarHeight * s);
     setFont(SystemFontAt(s));
     // Five labels side by side in 240 pixels, as on the device's bar.
     setStyleSheet(QStringLiteral("QToolButton { padding: %1px %2px; }").arg(s).arg(3 * s));
@@ -157,7 +156,7 @@ class MenuBarWidget : public QWidget {
   // A text button sized to its label (TBSTYLE_AUTOSIZE).
   void SizeButton(QToolButton* button) const {
     button->setFont(font());  // set on each: a style sheet stops it from passing down
-    button->setFixedHeight((BarHeight - 2) * scale_);
+    button->setFixedHeight((SoftKeyBarHeight - 2) * scale_);
     button->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(button->text()) + 8 * scale_);
   }
 
