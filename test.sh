@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure_packages.sh
-jobs=$(nproc)
+jobs=${MARVIK_JOBS:-$(nproc)}  # fewer when several builds share the machine
 export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
