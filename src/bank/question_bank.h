@@ -9,8 +9,12 @@
 
 constexpr int TicketCount = 40;
 constexpr int QuestionsPerTicket = 20;
-constexpr int TextFieldSize = 300;     // question and answer texts, CP1251 with NUL
-constexpr int CommentFieldSize = 800;  // comment text, CP1251 with NUL
+// The handheld's fields held 300 and 800 bytes; today's sets have questions of
+// up to 401 bytes and explanations of up to 901, so the fields hold half as much
+// again and twice as much. Only the bytes a line fills are ever written, so the
+// larger records cost no more memory at start-up than the texts themselves.
+constexpr int TextFieldSize = 600;      // question and answer texts, CP1251 with NUL
+constexpr int CommentFieldSize = 2000;  // comment text, CP1251 with NUL
 constexpr int AnswerSlots = 5;         // slots 1..5; slot 0 is never used
 
 struct QuestionRecord {

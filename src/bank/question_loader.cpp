@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr int LineBufferSize = 1000;
+// Room for the longest comment with its line end, so a line that fits a field
+// is always read in one piece.
+constexpr int LineBufferSize = 2048;
+static_assert(LineBufferSize >= CommentFieldSize + 2 && LineBufferSize >= TextFieldSize + 2);
 char LineBuffer[LineBufferSize];
 // False when the last piece read filled the buffer without reaching a line feed.
 bool LastLineWhole = true;

@@ -13,7 +13,7 @@ struct FieldCopyFault {};
 void CopyField(char* dst, std::size_t size, const char* src);
 
 // Next line of a content stream without its last character, or "" at the end.
-// The text lives in a buffer of 1000 bytes reused by every call.
+// The text lives in a buffer of 2048 bytes reused by every call.
 const char* ReadContentLine(std::FILE* stream);
 
 // Raised instead when a line is longer than LongestSkippedLine: the file is

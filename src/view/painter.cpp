@@ -29,7 +29,7 @@ namespace {
 COLORREF ShownFills[AnswerBoxCount] = {QuestionFill, AnswerFill, AnswerFill,
                                        AnswerFill,   AnswerFill, AnswerFill};
 
-constexpr int TextBufferSize = 300;  // a whole question or answer text always fits
+constexpr int TextBufferSize = TextFieldSize;  // a whole question or answer text always fits
 
 const QuestionRecord* DisplayedRecord() {
   const int t = StudyState.CurrentTicket;

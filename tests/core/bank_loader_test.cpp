@@ -70,8 +70,9 @@ TEST_F(LoaderTest, FieldCopyTakesWhatFitsAndEmptiesTheFieldOtherwise) {
     std::size_t size, length;
     bool fits;
   };
-  const Case cases[] = {{300, 0, true},   {300, 299, true}, {300, 300, false},
-                        {300, 301, false}, {800, 799, true}, {800, 800, false},
+  constexpr std::size_t T = TextFieldSize, C = CommentFieldSize;
+  const Case cases[] = {{T, 0, true},      {T, T - 1, true}, {T, T, false},
+                        {T, T + 1, false}, {C, C - 1, true}, {C, C, false},
                         {1, 0, true},      {1, 1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.length));
@@ -100,7 +101,7 @@ TEST_F(LoaderTest, ContentLinesLoseTheirLastCharacter) {
       {"CR LF read in text mode", "ab\r\ncd\r\n", {"ab", "cd"}},
       {"empty lines", "\n\nx\n", {"", "", "x"}},
       {"line beginning with NUL", std::string("\0yz\nok\n", 7), {"", "ok"}},
-      {"line longer than the buffer", Bytes(1500) + "\nok\n", {Bytes(998), Bytes(501), "ok"}},
+      {"line longer than the buffer", Bytes(3000) + "\nok\n", {Bytes(2046), Bytes(953), "ok"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,9 +258,12 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
     std::size_t length;
     bool fits;
   };
-  const Case cases[] = {{2, 299, true},  {2, 300, false}, {2, 301, false}, {1, 300, false},
-                        {4, 300, false}, {6, 301, false}, {3, 998, false}, {3, 999, false},
-                        {3, 1000, false}, {3, 2500, false}, {1, 5000, false}};
+  // 2046 to 2048 bytes: around the end of the line buffer.
+  constexpr std::size_t T = TextFieldSize;
+  const Case cases[] = {{2, T - 1, true},  {2, T, false},     {2, T + 1, false},
+                        {1, T, false},     {4, T, false},     {6, T + 1, false},
+                        {3, 2046, false},  {3, 2047, false},  {3, 2048, false},
+                        {3, 5000, false},  {1, 9000, false}};
   const std::size_t filesBefore = OpenFileCount();
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " of " + std::to_string(c.length));

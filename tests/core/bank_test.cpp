@@ -106,8 +106,10 @@ TEST_F(BankTest, ConversionWritesOneUnitPerByteWithinTheCapacity) {
     std::size_t length, capacity, written;  // written: text units before the terminator
   };
   const Case cases[] = {
-      {"answer of 299 bytes", 299, 300, 299}, {"comment of 799 bytes", 799, 800, 799},
-      {"empty text", 0, 300, 0},              {"one byte too many", 300, 300, 299},
+      {"longest answer", TextFieldSize - 1, TextFieldSize, TextFieldSize - 1},
+      {"longest comment", CommentFieldSize - 1, CommentFieldSize, CommentFieldSize - 1},
+      {"empty text", 0, TextFieldSize, 0},
+      {"one byte too many", TextFieldSize, TextFieldSize, TextFieldSize - 1},
       {"terminator only", 5, 1, 0},
   };
   for (const Case& c : cases) {
@@ -227,7 +229,7 @@ TEST_F(CommentTest, LineEndsAsOnTheDevice) {
 
 TEST_F(CommentTest, LongestCommentIsStoredWhole) {
   std::vector<std::string> lines = Numbered(800);
-  lines[4] = Bytes(799, '\xEE');
+  lines[4] = Bytes(CommentFieldSize - 1, '\xEE');
   Write(lines);
   LoadComments();
   EXPECT_EQ(Comment(1, 5), lines[4]);
@@ -236,9 +238,9 @@ TEST_F(CommentTest, LongestCommentIsStoredWhole) {
 
 TEST_F(CommentTest, TooLongCommentsStayEmptyAndAreReportedOnce) {
   std::vector<std::string> lines = Numbered(800);
-  lines[46] = Bytes(800);   // 3-7
-  lines[99] = Bytes(2500);  // 5-20, longer than the line buffer
-  lines[100] = Bytes(999);  // 6-1
+  lines[46] = Bytes(CommentFieldSize);      // 3-7
+  lines[99] = Bytes(5000);                  // 5-20, longer than the line buffer
+  lines[100] = Bytes(CommentFieldSize + 1);  // 6-1
   Write(lines);
   LoadComments();
   EXPECT_EQ(Comment(3, 7), "");
@@ -257,7 +259,7 @@ TEST_F(CommentTest, TooLongCommentsStayEmptyAndAreReportedOnce) {
 
 TEST_F(CommentTest, LineBeyondTheSkipBoundEmptiesEveryLaterComment) {
   std::vector<std::string> lines = Numbered(800);
-  lines[20] = Bytes(900);                     // 2-1, skipped
+  lines[20] = Bytes(CommentFieldSize + 100);  // 2-1, skipped
   lines[46] = Bytes(LongestSkippedLine);      // 3-7, more than is ever skipped
   Write(lines);
   LoadComments();

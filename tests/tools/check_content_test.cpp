@@ -117,14 +117,17 @@ TEST_F(ContentCheck, FindsEveryProblemClass) {
   fs::create_directory(folder.Join(QuestionName(1, 2)));
   expect(QuestionName(1, 2), 0, ProblemKind::NotAFile);
 
-  // 300 bytes after the line end is cut: one more than the field holds.
-  write(1, 3, std::string(300, 'q') + "\n" + QuestionBytes(keyed(1, 3)).substr(9));
+  // One byte more than the field holds once the line end is cut.
+  write(1, 3, std::string(TextFieldSize, 'q') + "\n" + QuestionBytes(keyed(1, 3)).substr(9));
   expect(QuestionName(1, 3), 1, ProblemKind::LineTooLong);
-  // 299 bytes fill the field exactly.
-  write(1, 4, std::string(299, 'q') + "\n" + QuestionBytes(keyed(1, 4)).substr(9));
+  // The field filled exactly.
+  write(1, 4, std::string(TextFieldSize - 1, 'q') + "\n" + QuestionBytes(keyed(1, 4)).substr(9));
+  // So long a word is laid out again at both screen sizes.
+  expect(QuestionName(1, 4), 0, ProblemKind::ScreenLaidOutAgain, Severity::Note);
+  expect(QuestionName(1, 4), 0, ProblemKind::ScreenLaidOutAgain, Severity::Note);
 
   // Longer than the line buffer: the lines after it keep their places.
-  write(1, 5, "Question\n" + std::string(1200, 'a') + "\nAnswer 2\nAnswer 3\nAnswer 4\n");
+  write(1, 5, "Question\n" + std::string(3000, 'a') + "\nAnswer 2\nAnswer 3\nAnswer 4\n");
   expect(QuestionName(1, 5), 2, ProblemKind::LineTooLong);
 
   std::string noEnd = QuestionBytes(keyed(1, 6));
@@ -177,8 +180,9 @@ TEST_F(ContentCheck, FindsEveryProblemClass) {
 
   std::string comments;
   for (int n = 1; n <= 799; ++n)
-    comments += n == 5 ? std::string(800, 'c') + "\n"
-                       : n == 7 ? std::string(799, 'c') + "\n" : "Comment\n";
+    comments += n == 5   ? std::string(CommentFieldSize, 'c') + "\n"
+                : n == 7 ? std::string(CommentFieldSize - 1, 'c') + "\n"
+                         : "Comment\n";
   folder.Write("Texts/comments.txt", comments);
   expect("Texts/comments.txt", 0, ProblemKind::CommentLineCount);
   expect("Texts/comments.txt", 5, ProblemKind::LineTooLong);
@@ -205,7 +209,12 @@ TEST_F(ContentCheck, FindsEveryProblemClass) {
 
   ContentReport report = CheckContent(folder.path());
   for (const auto& e : expected)
-    EXPECT_EQ(CountMatches(report, e), 1)
+    EXPECT_EQ(CountMatches(report, e), std::count_if(expected.begin(), expected.end(),
+                                                     [&](const Expected& o) {
+                                                       return o.file == e.file && o.line == e.line &&
+                                                              o.kind == e.kind &&
+                                                              o.severity == e.severity;
+                                                     }))
         << e.file << ":" << e.line << " kind " << static_cast<int>(e.kind) << "\n"
         << Describe(report);
   EXPECT_EQ(report.problems.size(), expected.size()) << Describe(report);

@@ -1,6 +1,6 @@
 // The ticket set importer on sets written by the tests: the right answers on
 // the key's lines read back through the program's own loader, exchanges,
-// shortened fields, CP1251 bytes, pictures, refused files, the checker's verdict.
+// long texts, CP1251 bytes, pictures, refused files, the checker's verdict.
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -296,53 +296,49 @@ std::string Words(const std::string& word, std::size_t bytes) {
   return s;
 }
 
-TEST_F(ImportTest, LongFieldsAreShortenedWithAnEllipsisAndListed) {
-  set.At(2, 5).text = Words("водитель", 420);
+// Today's longest texts (a question of 401 bytes, a right answer of 350, an
+// explanation of 901) are written whole; a text longer than its field is
+// written whole too, listed and warned of, and the checker names it.
+TEST_F(ImportTest, LongTextsAreWrittenWholeAndOnlyTooLongOnesAreListed) {
+  set.At(2, 5).text = Words("водитель", 401);
   FixtureQuestion& answer = set.At(2, 6);
   answer.answers[answer.right - 1] = Words("пешеход", 350);
-  set.At(2, 7).tip = Words("Сначала идёт предложение.", 1200);
-  set.At(2, 8).tip = Words("слово", 1000);
-  set.At(2, 9).text = std::string(299, 'x');
-  Result r = ImportSet({"--device-key"});
-  ASSERT_EQ(r.status, 0) << r.err;
-
-  struct Field {
-    std::string line, full;
-    std::size_t limit;
-    bool sentence;
-  };
-  std::vector<std::string> comments = Lines(base.Read("out/Texts/comments.txt"));
-  ASSERT_EQ(comments.size(), 800u);
-  const Field fields[] = {
-      {Lines(base.Read("out/Texts/2-5.txt"))[0], Cp1251Bytes(set.At(2, 5).text), 299, false},
-      {Lines(base.Read("out/Texts/2-6.txt"))[KeyOf(2, 6)],
-       Cp1251Bytes(answer.answers[answer.right - 1]), 299, false},
-      {comments[20 + 6], Cp1251Bytes(set.At(2, 7).tip), 799, true},
-      {comments[20 + 7], Cp1251Bytes(set.At(2, 8).tip), 799, false},
-  };
-  for (const Field& f : fields) {
-    SCOPED_TRACE(f.line.substr(0, 20));
-    ASSERT_LE(f.line.size(), f.limit);
-    ASSERT_GT(f.line.size(), f.limit - 30) << "cut near the limit";
-    ASSERT_EQ(f.line.back(), '\x85');
-    std::string kept = f.line.substr(0, f.line.size() - 1);
-    if (f.sentence) kept += '.';  // the ellipsis stands for the full stop
-    ASSERT_EQ(f.full.compare(0, kept.size(), kept), 0) << "a beginning of the text";
-    EXPECT_EQ(f.full[kept.size()], ' ') << "cut where a word ends";
-    if (f.sentence) {
-      EXPECT_EQ(f.full.substr(kept.size() + 1, 1), Cp1251Bytes("С")) << "the next sentence begins";
-    }
-  }
-  EXPECT_EQ(Lines(base.Read("out/Texts/2-9.txt"))[0], std::string(299, 'x')) << "fits whole";
-  for (const char* listed : {"note: Билет 2, вопрос 5 (2-5): the question shortened from 422 to ",
-                             "note: Билет 2, вопрос 6 (2-6): answer ",
-                             "note: Билет 2, вопрос 7 (2-7): the explanation "
-                             "shortened from ",
-                             "note: Билет 2, вопрос 8 (2-8): the explanation shortened from "})
-    EXPECT_TRUE(Contains(r.out, listed)) << listed << "\n" << r.out;
-  EXPECT_FALSE(Contains(r.out, "(2-9)")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "4 fields shortened")) << r.out;
+  set.At(2, 7).tip = Words("Сначала идёт предложение.", 901);
+  set.At(2, 8).tip = Words("слово", CommentFieldSize - 20);
+  Result fits = ImportSet({"--device-key"});
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_FALSE(Contains(fits.out, "note:")) << fits.out;
+  EXPECT_FALSE(Contains(fits.err, "warning")) << fits.err;
+  EXPECT_TRUE(Contains(fits.out, "0 texts too long")) << fits.out;
+  ExpectTrainerReadsTheSet(Out(), set);
   ExpectCheckerFindsNothing(Out());
+
+  set.At(2, 9).text = std::string(TextFieldSize - 1, 'x');
+  set.At(3, 1).text = std::string(TextFieldSize, 'q');
+  FixtureQuestion& long_answer = set.At(3, 2);
+  long_answer.answers[long_answer.right - 1] = Words("пешеход", TextFieldSize + 10);
+  set.At(3, 3).tip = Words("слово", CommentFieldSize + 5);
+  Result over = ImportSet();
+  ASSERT_EQ(over.status, 0) << over.err;
+  EXPECT_EQ(Lines(base.Read("out/Texts/3-1.txt"))[0], std::string(TextFieldSize, 'q'))
+      << "written whole";
+  EXPECT_FALSE(Contains(over.out, "(2-9)")) << "fills its field exactly: " << over.out;
+  EXPECT_EQ(Lines(base.Read("out/Texts/comments.txt"))[42], Cp1251Bytes(set.At(3, 3).tip));
+  for (const std::string& listed :
+       {"note: Билет 3, вопрос 1 (3-1): the question of " + std::to_string(TextFieldSize) +
+            " bytes is longer than its field (" + std::to_string(TextFieldSize - 1) + ")",
+        "note: Билет 3, вопрос 2 (3-2): answer " + std::to_string(long_answer.right) + " of ",
+        std::string("note: Билет 3, вопрос 3 (3-3): the explanation of ")})
+    EXPECT_TRUE(Contains(over.out, listed)) << listed << "\n" << over.out;
+  EXPECT_TRUE(Contains(over.out, "3 texts too long")) << over.out;
+  EXPECT_TRUE(Contains(over.err, "warning: 3 texts are longer than the program's fields"))
+      << over.err;
+  Result check = ::Run(MARVIK_CHECKER, {Out()});
+  EXPECT_EQ(check.status, 1) << check.out;
+  EXPECT_FALSE(Contains(check.out, "/Texts/2-9.txt:1: error")) << check.out;
+  for (const char* named : {"/Texts/3-1.txt:1: error: question of ", "/Texts/3-2.txt:",
+                            "/Texts/comments.txt:43: error: "})
+    EXPECT_TRUE(Contains(check.out, named)) << named << "\n" << check.out;
 }
 
 struct GifSize {
@@ -1237,7 +1233,7 @@ TEST_F(ImportTest, ProgressOfOtherQuestionsIsToldInOneLine) {
 }
 
 // A set as the layouts of public sets carry it: WebP pictures under .jpg
-// names behind a wrong leading folder, texts longer than the fields.
+// names behind a wrong leading folder, texts longer than the handheld's fields.
 struct LayoutCase {
   const char* name;
   std::function<void(const TicketSetFixture&, const ContentFolder&)> write;
@@ -1286,7 +1282,7 @@ TEST_F(ImportTest, EveryLayoutGivesTheSameContent) {
       Result r = Import(args);
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_TRUE(Contains(r.out, "pictures: 2 named (2 files decoded), 2 converted")) << r.out;
-      EXPECT_TRUE(Contains(r.out, "3 fields shortened")) << r.out;
+      EXPECT_TRUE(Contains(r.out, "0 texts too long")) << r.out;
     }
     EXPECT_EQ(Moved(ReadMap(Out()), false), 0);
     EXPECT_EQ(ReadGif(Out() + "/Pic/1-1.gif").width, 240);

@@ -16,16 +16,29 @@ std::string Source(const SetQuestion& sq) {
   return "Билет " + std::to_string(sq.ticket) + ", вопрос " + std::to_string(sq.number);
 }
 
-// The field as one line, with a note for what did not fit.
-std::string Field(const std::string& utf8, std::size_t limit, bool sentences,
-                  const std::string& what, ImportReport& report) {
-  FittedText fitted = FitText(utf8, limit, sentences);
-  if (fitted.shortened) {
-    ++report.shortenedFields;
-    report.notes.push_back(what + " shortened from " + std::to_string(fitted.fullBytes) + " to " +
-                           std::to_string(fitted.bytes.size()) + " bytes (the field holds " +
-                           std::to_string(limit) + ")");
+// A question's text as one line, whole: the fields hold every text of today's
+// sets, and a cut answer would give itself away. One longer than its field is
+// written as it is and listed, so the checker and the trainer name it.
+std::string Field(const std::string& utf8, std::size_t limit, const std::string& what,
+                  ImportReport& report) {
+  FittedText fitted = FitText(utf8, std::string::npos, false);
+  if (fitted.bytes.size() > limit) {
+    ++report.longFields;
+    report.notes.push_back(what + " of " + std::to_string(fitted.bytes.size()) +
+                           " bytes is longer than its field (" + std::to_string(limit) +
+                           "): written whole, the trainer leaves it empty");
   }
+  for (const std::string& lost : fitted.lost) report.notes.push_back(what + ": " + lost);
+  return fitted.bytes;
+}
+
+// A topic's name, shortened to what the topics file holds.
+std::string TopicName(const std::string& utf8, const std::string& what, ImportReport& report) {
+  FittedText fitted = FitText(utf8, TopicNameLimit, false);
+  if (fitted.shortened)
+    report.notes.push_back(what + " shortened from " + std::to_string(fitted.fullBytes) + " to " +
+                           std::to_string(fitted.bytes.size()) + " bytes (the file holds " +
+                           std::to_string(TopicNameLimit) + ")");
   for (const std::string& lost : fitted.lost) report.notes.push_back(what + ": " + lost);
   return fitted.bytes;
 }
@@ -38,9 +51,9 @@ std::string QuestionFile(const SetQuestion& sq, int keyLine, const std::string& 
   for (int k = 1; k <= static_cast<int>(sq.answers.size()); ++k)
     if (keyLine == 0 || k != sq.Right()) order.push_back(k);
   if (keyLine != 0) order.insert(order.begin() + (keyLine - 1), sq.Right());
-  std::string bytes = Field(sq.text, TextLimit, false, label + ": the question", report) + "\n";
+  std::string bytes = Field(sq.text, TextLimit, label + ": the question", report) + "\n";
   for (int k : order)
-    bytes += Field(sq.answers[k - 1].text, TextLimit, false,
+    bytes += Field(sq.answers[k - 1].text, TextLimit,
                    label + ": answer " + std::to_string(k), report) +
              "\n";
   return bytes;
@@ -75,7 +88,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
       sameQuestions = sameQuestions && folder.HeldBefore(file, bytes);
       if (!folder.Write(file, bytes, error)) return false;
       keyFile += static_cast<char>('0' + sq.Right());
-      comments += Field(sq.tip, CommentLimit, true, label + ": the explanation", report) + "\n";
+      comments += Field(sq.tip, CommentLimit, label + ": the explanation", report) + "\n";
 
       if (sq.picture.empty() && sq.pictureProblem.empty()) continue;  // none named
       ++report.picturesFound;
@@ -127,7 +140,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
   std::string topics;
   for (const SetTopic& topic : set.topics) {
     std::string line =
-        Field(topic.name, TopicNameLimit, false, "the topic \"" + topic.name + "\"", report);
+        TopicName(topic.name, "the topic \"" + topic.name + "\"", report);
     if (line.empty() || topic.questions.empty()) continue;
     line += '\t';
     for (std::size_t i = 0; i < topic.questions.size(); ++i) {

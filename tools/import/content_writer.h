@@ -9,13 +9,13 @@
 #include "ticket_set.h"
 
 struct ImportReport {
-  std::vector<std::string> notes;  // shortened fields, characters, pictures, exchanges
+  std::vector<std::string> notes;  // long fields, characters, pictures, exchanges
   int picturesFound = 0;           // questions that name a picture ("named" in the summary)
   int pictures = 0;                // of those, converted and written to Pic
   int scaledPictures = 0;          // of those, made smaller to fit the band
   int missingPictures = 0;         // named by the set but not usable
   int decodedPictures = 0;         // distinct picture files decoded
-  int shortenedFields = 0;
+  int longFields = 0;               // texts longer than their fields, written whole
   int topics = 0;              // lines of Texts/topics.txt
   bool otherProgress = false;  // OUT holds progress of content other than this
 };

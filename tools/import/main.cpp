@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
                                  " between positions) for the built-in key";
   std::printf(
       "marvik-import: %s: 800 questions, %s; pictures: %d named (%d %s decoded), %d converted (%d "
-      "scaled to fit %d x %d), %d missing; %d fields shortened; %d topics; origins in "
+      "scaled to fit %d x %d), %d missing; %d texts too long; %d topics; origins in "
       "%s/import-map.txt\n",
       out.c_str(), judged.c_str(), report.picturesFound, report.decodedPictures,
       report.decodedPictures == 1 ? "file" : "files", report.pictures, report.scaledPictures,
-      BandWidth, BandHeight, report.missingPictures, report.shortenedFields, report.topics,
+      BandWidth, BandHeight, report.missingPictures, report.longFields, report.topics,
       out.c_str());
   // The warning after the notes and the summary also where both outputs go
   // to one file or pipe, in which the standard output is held in a buffer.
@@ -176,6 +176,12 @@ int main(int argc, char** argv) {
                  "(see the notes above); those questions are shown without their picture, and "
                  "many of them cannot be answered without it\n",
                  report.missingPictures, report.picturesFound);
+  if (report.longFields > 0)
+    std::fprintf(stderr,
+                 "marvik-import: warning: %d %s longer than the program's fields (see the notes "
+                 "above): written whole, the trainer shows them empty and marvik-check-content "
+                 "reports them\n",
+                 report.longFields, report.longFields == 1 ? "text is" : "texts are");
   if (report.otherProgress)
     std::printf(
         "marvik-import: %s holds progress (result.dat, mistakes.dat) of other questions; it is "
