@@ -7,23 +7,32 @@
 #include "study/done_table.h"
 
 // As LoadSettings leaves an empty registry.
-SettingsRecord Settings = {.nText = SettingRowOf(&SettingsRecord::nText).replacement,
-                           .DisplayScale = {1, 1}};
+SettingsRecord Settings = FirstStartSettings();
 
 const WCHAR* const SettingsKey = u"Software\\Marvik";
 
-std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name) {
-  // Zeroed, so a missing value, or one of another kind the query leaves alone, reads 0.
+std::optional<std::int32_t> ReadStoredSetting(HKEY root, const WCHAR* subKey, const WCHAR* name) {
+  // Zeroed, so a value of another kind the query leaves alone reads 0.
   BYTE buffer[10] = {};
   DWORD size = sizeof buffer;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  RegQueryValueExW(key, name, nullptr, nullptr, buffer, &size);
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  const LONG rc = RegQueryValueExW(key, name, nullptr, nullptr, buffer, &size);
   RegCloseKey(key);
+  if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
   std::uint32_t v =
       static_cast<std::uint32_t>(buffer[0]) | (static_cast<std::uint32_t>(buffer[1]) << 8) |
       (static_cast<std::uint32_t>(buffer[2]) << 16) | (static_cast<std::uint32_t>(buffer[3]) << 24);
   return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name) {
+  return ReadStoredSetting(root, subKey, name).value_or(0);
+}
+
+void LoadSetting(const SettingRow& row) {
+  Settings.*row.field =
+      LoadedValue(row, ReadStoredSetting(HKEY_LOCAL_MACHINE, SettingsKey, row.name));
 }
 
 int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t value) {
@@ -40,11 +49,7 @@ int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t
 }
 
 void LoadSettings() {
-  for (const SettingRow& row : SettingRows) {
-    std::int32_t v = ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, row.name);
-    const bool outside = row.inRangeOnly && row.range.Clamp(v) != v;
-    Settings.*row.field = v == 0 || outside ? row.replacement : v;
-  }
+  for (const SettingRow& row : SettingRows) LoadSetting(row);
   // Only 1 means the large screen; nVGA itself keeps whatever was stored.
   const std::int32_t s = Settings.nVGA == 1 ? 2 : 1;
   Settings.DisplayScale = {s, s};
@@ -74,8 +79,8 @@ HKEY SaveKey = nullptr;  // held from BeginSettingsSave to EndSettingsSave
 void BeginSettingsSave() {
   // While a handle of the key is open the store keeps what is written; the
   // flush at the end puts it all into the option file at once.
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr,
-                      &SaveKey, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &SaveKey,
+                      nullptr) != ERROR_SUCCESS)
     SaveKey = nullptr;
 }
 

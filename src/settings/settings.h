@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "platform/win.h"
 
@@ -57,10 +58,19 @@ struct SettingControl {
 inline constexpr const char16_t* ScreenSizeChoices[] = {u"240x320", u"480x640", nullptr};
 
 // One stored option: its registry value, its field, what it means, its range,
-// what a loaded 0 (or a missing value) becomes (0: stays 0), its control in
-// the settings dialog, and whether a loaded value outside the range becomes
-// the replacement too (else it is used as stored). A new option is its row
-// here, its line in the settings template and its use.
+// what a stored 0 becomes (0: stays 0), its control in the settings dialog,
+// whether a stored value outside the range becomes the replacement too (else
+// it is used as stored), and what a first start gives it: the value when the
+// option file or the value is missing (none: the replacement, as a stored 0).
+//
+// A new option is its field in SettingsRecord, its row at the end of
+// SettingRows, its line in the settings template when it has a control, and
+// its use. An option that a first start should have on gives firstStart
+// (written with designators, so the columns it skips keep their defaults):
+//   {.name = u"nNew", .field = &SettingsRecord::nNew, .meaning = "...",
+//    .range = {0, 1}, .replacement = 0,
+//    .control = {ControlKind::CheckBox, 1007, 0, nullptr}, .firstStart = 1},
+// Stored 0 then still means off, so the learner's choice survives a restart.
 struct SettingRow {
   const WCHAR* name;
   std::int32_t SettingsRecord::*field;
@@ -69,7 +79,21 @@ struct SettingRow {
   std::int32_t replacement;
   SettingControl control = {ControlKind::None, 0, 0, nullptr};
   bool inRangeOnly = false;
+  std::optional<std::int32_t> firstStart = std::nullopt;
 };
+
+// What a first start gives the option.
+constexpr std::int32_t FirstStartOf(const SettingRow& row) {
+  return row.firstStart.value_or(row.replacement);
+}
+// What loading gives the option from what the registry holds (none: the file
+// or the value is missing).
+constexpr std::int32_t LoadedValue(const SettingRow& row, std::optional<std::int32_t> stored) {
+  if (!stored) return FirstStartOf(row);
+  const std::int32_t v = *stored;
+  const bool outside = row.inRangeOnly && row.range.Clamp(v) != v;
+  return v == 0 || outside ? row.replacement : v;
+}
 
 // nWindow: the factor (1 to LargestWindowZoom) in the low bits, and
 // WindowMaximized; 0 or anything else out of range reads as factor 1.
@@ -78,6 +102,7 @@ inline constexpr std::int32_t LargestWindowZoom = 16;
 
 // The options in load and save order. The cursor colour nColorCursor shares
 // the key but is read and written by the answer cursor itself.
+// clang-format off
 inline constexpr SettingRow SettingRows[] = {
     {u"nSerialB", &SettingsRecord::nSerialB, "training in order (1) or at random (0)", {0, 1}, 0,
      {ControlKind::CheckBox, 1021, 0, nullptr}},
@@ -114,6 +139,7 @@ inline constexpr SettingRow SettingRows[] = {
      "main window: the factor its screen was drawn at, plus 256 when maximised",
      {1, WindowMaximized + LargestWindowZoom}, 0},
 };
+// clang-format on
 inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];
 
 // The row of a stored option's field.
@@ -133,9 +159,24 @@ constexpr int SpinControlOf(std::int32_t SettingsRecord::*field) {
   return SettingRowOf(field).control.spin;
 }
 
+// The record as a first start leaves it: every option at its first-start value.
+constexpr SettingsRecord FirstStartSettings() {
+  SettingsRecord record{};
+  for (const SettingRow& row : SettingRows) record.*row.field = FirstStartOf(row);
+  const std::int32_t s = record.nVGA == 1 ? 2 : 1;
+  record.DisplayScale = {s, s};
+  return record;
+}
+
 extern const WCHAR* const SettingsKey;  // "Software\Marvik"
 
+// A stored value (its first four bytes), or none when the key or the value is
+// missing.
+std::optional<std::int32_t> ReadStoredSetting(HKEY root, const WCHAR* subKey, const WCHAR* name);
+// The same with a missing value read as 0.
 std::int32_t ReadSetting(HKEY root, const WCHAR* subKey, const WCHAR* name);
+// Reads one option into its field.
+void LoadSetting(const SettingRow& row);
 int WriteSetting(HKEY root, const WCHAR* subKey, const WCHAR* name, std::int32_t value);
 void LoadSettings();
 // Stores the done table, then the values in table order.

@@ -74,9 +74,7 @@ void ResetHeadlessDevice() {
   std::memset(ExamSheet, 0, sizeof ExamSheet);
   std::memset(DoneTable, 0, sizeof DoneTable);
   ExamMistakes = {};
-  std::memset(&Settings, 0, sizeof Settings);
-  Settings.nText = SettingRowOf(&SettingsRecord::nText).replacement;
-  Settings.DisplayScale = {1, 1};
+  Settings = FirstStartSettings();
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
   ContentKey = ContentKeyRecord{};
