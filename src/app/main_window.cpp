@@ -7,6 +7,7 @@
 #include "platform/data_folders.h"
 #include "res/resources.h"
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
@@ -204,6 +205,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   FindContentAndProgressDirs();
   ProgramDirKnown = true;
   LoadDoneTable();
+  LoadAnswerMemory();
   LoadComments();
   // A damaged answer key closes the window: the loop then only takes the quit.
   if (!LoadContentKey()) return RunMessageLoop(accelerators);

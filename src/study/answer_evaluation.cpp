@@ -5,6 +5,7 @@
 #include "bank/question_bank.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/exam_rules.h"
 #include "study/navigation.h"
@@ -41,6 +42,7 @@ void JudgeTraining(std::uint16_t x, std::uint16_t y) {
   int k = HitAnswer(record, x, y, 0);
   if (k == 0) return;
 
+  RememberAnswer(t, q, k == RightSlot);
   if (k == RightSlot) {
     DoneTable[DoneIndex(t, q)] = 1;
     DrawAnswerBox(WindowDC, k, RightColor);
@@ -73,6 +75,7 @@ void JudgeExam(std::uint16_t x, std::uint16_t y) {
 
   e.answered = 1;
   e.chosen = k;
+  RememberAnswer(e.ticket, e.question, e.right == k);
   // Today's exam: the error may add a block or fail it, which the step below ends.
   if (e.right != k) CountRulesError(index);
   if (e.right == k) {

@@ -7,6 +7,7 @@
 #include "platform/data_folders.h"
 #include "platform/device_seam.h"
 #include "platform/win.h"
+#include "study/answer_memory.h"
 #include "study/study_state.h"
 
 std::uint8_t DoneTable[QuestionCount + 1] = {};
@@ -58,6 +59,8 @@ void SaveDoneTable() {
   // The old file stays whole unless the new one is complete.
   if (!SaveProgressFile(ResultFileTail, bytes, sizeof bytes))
     MessageBoxW(MainWindow, u"Не удалось сохранить результаты.", u"Ошибка", MB_ICONINFORMATION);
+  // The answers beside it, at the same moment, when one was counted.
+  SaveAnswerMemory();
 }
 
 int CountOpenQuestions() {

@@ -1,5 +1,5 @@
-// The program killed while it saves: result.dat and the option file are each
-// always one whole version of what was written, never a partial file or a mix
+// The program killed while it saves: result.dat, answers.dat and the option
+// file are each always one whole version of what was written, never a partial file or a mix
 // of two versions' values.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -64,6 +65,21 @@ int ResultVersion(const ContentFolder& folder) {
   return v;
 }
 
+// The version answers.dat holds: 0 when there is none; -1 when it is not whole.
+int AnswersVersion(const ContentFolder& folder) {
+  if (!folder.Exists("answers.dat")) return 0;
+  const std::string bytes = folder.Read("answers.dat");
+  if (bytes.size() != 800u * AnswerRecordSize) return -1;
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const int v = b[0] | b[1] << 8;
+  for (int i = 1; i <= 800; ++i) {
+    std::uint8_t expected[AnswerRecordSize];
+    WriteAnswerRecord(SavedAnswer(v, i), expected);
+    if (std::memcmp(expected, b + (i - 1) * AnswerRecordSize, AnswerRecordSize) != 0) return -1;
+  }
+  return v;
+}
+
 std::int32_t Stored(const char16_t* name) { return ReadSetting(HKEY_LOCAL_MACHINE, SettingsKey, name); }
 
 std::string RegistryText() {
@@ -105,12 +121,18 @@ TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
 
     int result = ResultVersion(folder);
     int registry = RegistryVersion();
+    int answers = AnswersVersion(folder);
     ASSERT_GE(result, 0) << "result.dat is not one whole version, kill " << k;
+    ASSERT_GE(answers, 0) << "answers.dat is not one whole version, kill " << k;
     ASSERT_GE(registry, 0) << "the option file is not one whole version, kill " << k << "\n"
                            << RegistryText();
     // result.dat is written before the options of the same round.
     EXPECT_TRUE(result == registry || result == registry + 1)
         << "result.dat " << result << ", options " << registry << ", kill " << k;
+    // answers.dat between the two.
+    EXPECT_TRUE((result == answers || result == answers + 1) &&
+                (answers == registry || answers == registry + 1))
+        << "result.dat " << result << ", answers.dat " << answers << ", options " << registry;
     EXPECT_GE(registry, lastVersion) << "a later run lost saved progress";
     lastVersion = registry;
     killsInsideASave += result != registry;
@@ -124,6 +146,7 @@ TEST(KilledWhileSaving, EveryFileIsOneWholeVersion) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const int registry = RegistryVersion();
   EXPECT_EQ(ResultVersion(folder), registry);
+  EXPECT_EQ(AnswersVersion(folder), registry);
   EXPECT_GT(registry, lastVersion);
 }
 

@@ -2,7 +2,7 @@
 // (as the main window's destruction does it) in a loop, each round with new
 // contents, until it is killed.
 //   fault_save_driver DIR ROUNDS
-// DIR is the program folder (result.dat); the registry file follows
+// DIR is the program folder (result.dat, answers.dat); the registry file follows
 // XDG_CONFIG_HOME as in the program. ROUNDS 0 runs until killed.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "platform/qt/platform_qt.h"
 #include "save_versions.h"
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -30,10 +31,13 @@ int main(int argc, char** argv) {
   for (long round = 0; rounds == 0 || round < rounds; ++round) {
     LoadSettings();
     LoadDoneTable();
+    LoadAnswerMemory();
     // Carry on from the newest version stored (the first value is written first).
     int v = VersionOfFirstValue(Settings.*SettingRows[0].field) + 1;
     for (int i = 0; i < SavedValueCount; ++i) Settings.*SettingRows[i].field = SavedValue(v, i);
     for (int i = 1; i <= QuestionCount; ++i) DoneTable[i] = SavedFlag(v, i);
+    for (int i = 1; i <= QuestionCount; ++i) AnswerMemory.entries[i] = SavedAnswer(v, i);
+    AnswerMemory.changed = true;
     TheAnswerCursor.color = static_cast<COLORREF>(SavedValue(v, SavedValueCount));
     SaveAtShutdown();
     std::printf("%d\n", v);

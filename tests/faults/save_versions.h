@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 
 // The options of the table, in their order; then the cursor colour.
 constexpr int SavedValueCount = static_cast<int>(SettingCount);
@@ -23,4 +24,11 @@ inline std::uint8_t SavedFlag(int v, int i) {
   if (i <= 20) return static_cast<std::uint8_t>((v >> (i - 1)) & 1);
   std::uint32_t h = static_cast<std::uint32_t>(v) * 2654435761u + static_cast<std::uint32_t>(i) * 40503u;
   return static_cast<std::uint8_t>((h >> 13) & 1);
+}
+
+// Answer record i (1..800) of version v: answered v times, never right, its
+// moment and stability telling the record from its neighbours.
+inline AnswerRecord SavedAnswer(int v, int i) {
+  return AnswerRecord{static_cast<std::uint16_t>(v), 0, static_cast<std::uint32_t>(v * 1000 + i), 0,
+                      FsrsState{1.0 + i, 5.0}};
 }

@@ -7,6 +7,7 @@
 #include "platform/device_seam.h"
 #include "platform/file_seam.h"
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_mistakes.h"
@@ -74,6 +75,7 @@ void ResetHeadlessDevice() {
   std::memset(ExamSheet, 0, sizeof ExamSheet);
   std::memset(DoneTable, 0, sizeof DoneTable);
   ExamMistakes = {};
+  AnswerMemory = {};
   Settings = FirstStartSettings();
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
