@@ -113,6 +113,18 @@ bool ContentPath(WCHAR* path, const char* tail) {
 
 namespace {
 
+// Set for the questions whose picture the set names but does not have; only
+// the mark's presence counts, its text is for people.
+bool MissingFromSet[TicketCount + 1][QuestionsPerTicket + 1] = {};
+
+bool FileOpens(const char* tailFormat, int ticket, int question) {
+  WCHAR path[MAX_PATH];
+  std::FILE* file =
+      NumberedContentPath(path, tailFormat, ticket, question) ? _wfopen(path, u"r") : nullptr;
+  if (file) std::fclose(file);
+  return file != nullptr;
+}
+
 // record.picture := the picture's path when its file opens, else "EMPTY".
 void FindPicture(QuestionRecord& record, int ticket, int question) {
   WCHAR path[MAX_PATH];
@@ -124,6 +136,7 @@ void FindPicture(QuestionRecord& record, int ticket, int question) {
   } else {
     WideCopy(record.picture, MAX_PATH, u"EMPTY");
   }
+  MissingFromSet[ticket][question] = !picture && FileOpens(MissingPictureFileTail, ticket, question);
 }
 
 // One text field from its line; false when the line was too long for it (the
@@ -183,14 +196,16 @@ void ReportLongLine(const WCHAR* path) {
 }  // namespace
 
 bool QuestionFileOpens(int ticket, int question) {
-  if (!InBank(ticket, question)) return false;
-  WCHAR path[MAX_PATH];
-  std::FILE* file = NumberedContentPath(path, QuestionFileTail, ticket, question)
-                        ? _wfopen(path, u"r")
-                        : nullptr;
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  return InBank(ticket, question) && FileOpens(QuestionFileTail, ticket, question);
+}
+
+bool PictureMissingFromSet(const QuestionRecord& record) {
+  return InBank(record.ticket, record.question) && MissingFromSet[record.ticket][record.question] &&
+         WideCompare(record.picture, u"EMPTY") == 0;
+}
+
+bool HasPictureBand(const QuestionRecord& record) {
+  return WideCompare(record.picture, u"EMPTY") != 0 || PictureMissingFromSet(record);
 }
 
 std::uint32_t QuestionLoads = 0;

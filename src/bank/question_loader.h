@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "bank/question_bank.h"
 #include "platform/win.h"
 
 // Raised by the field copy when a text does not fit its field.
@@ -44,7 +45,14 @@ void LoadQuestion();
 // question just loaded from one already on the screen.
 extern std::uint32_t QuestionLoads;
 
+// Whether the question's picture band is shown: it has a picture, or the set it
+// was imported from names one it does not have (Pic/<t>-<q>.missing), which the
+// band then says.
+bool HasPictureBand(const QuestionRecord& record);
+bool PictureMissingFromSet(const QuestionRecord& record);
+
 // Tails of the content files, as the device writes them.
 constexpr const char* QuestionFileTail = "\\Texts\\%d-%d.txt";
 constexpr const char* PictureFileTail = "\\Pic\\%d-%d.gif";
+constexpr const char* MissingPictureFileTail = "\\Pic\\%d-%d.missing";
 constexpr const char* CommentsFileTail = "\\Texts\\comments.txt";

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bank/question_bank.h"
+#include "bank/question_loader.h"
 #include "platform/cp1251.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
@@ -88,7 +89,7 @@ void MeasureScreen(HDC surface, const QuestionRecord& record, bool inTextFont, i
 void FitQuestionScreen(HDC surface, const QuestionRecord& record) {
   RECT client{};
   GetClientRect(MainWindow, &client);
-  const bool picture = WideCompare(record.picture, u"EMPTY") != 0;
+  const bool picture = HasPictureBand(record);
   const BoxFit fit =
       FitAnswerBoxes(Settings.nText, picture, ScaleFactor(), client.bottom, AnswerBoxes,
                      [&](bool inTextFont, int size, int(&heights)[ScreenBoxCount]) {
@@ -97,12 +98,28 @@ void FitQuestionScreen(HDC surface, const QuestionRecord& record) {
   LastFit = ShownFit{&record, Settings.nText, ScaleFactor(), fit};
 }
 
+// In the band of a question whose picture the set it came from lacks: one line,
+// small enough to stand whole in the band at every screen size.
+constexpr int MissingPictureTextSize = 12;
+void DrawMissingPictureLine(HDC surface) {
+  static constexpr auto Line = Cp1251Literal("Рисунок отсутствует в наборе");
+  const int s = ScaleFactor();
+  HFONT font = MakeTextFont(MissingPictureTextSize);
+  HGDIOBJ previousFont = SelectObject(surface, font);
+  const int top = (PictureBandHeight - MissingPictureTextSize) / 2;
+  DrawCp1251Text(surface, 0, top * s, PictureBandWidth * s, PictureBandHeight * s, Line.data(),
+                 DT_CENTER | DT_WORDBREAK);
+  SelectObject(surface, previousFont);
+  DeleteObject(font);
+}
+
 void DrawQuestionScreen(HDC surface) {
   UpdateMenuState(true);
   // A record never loaded (a paint inside a box before the first question) has
   // no picture path at all: nothing to draw, nothing to report.
   const QuestionRecord* record = DisplayedRecord();
   if (record && record->picture[0] != 0) DrawPicture(surface, record->picture);
+  if (record && PictureMissingFromSet(*record)) DrawMissingPictureLine(surface);
   if (record) FitQuestionScreen(surface, *record);
   DrawAnswerBox(surface, 0, QuestionFill);
   for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
@@ -194,7 +211,7 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
 
   const COLORREF previousBk = GetBkColor(dc);
   const int s = ScaleFactor();
-  const bool picture = WideCompare(record->picture, u"EMPTY") != 0;
+  const bool picture = HasPictureBand(*record);
   const UINT align = box == 0 ? DT_CENTER : 0;
   const BoxFit fit = FitOf(record);
 

@@ -1,6 +1,7 @@
 #include "tools/ticket_set_fixture.h"
 
 #include <QImage>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,8 +45,15 @@ QJsonObject TicketObject(const FixtureQuestion& q, int n, int m, const std::stri
                                {"is_correct", static_cast<int>(k) + 1 == q.right}});
   QJsonArray topics;
   for (const std::string& t : q.topics) topics.append(Q(t));
+  std::string digest = q.text;
+  for (const std::string& a : q.answers) digest += "\n" + a;
+  const QString id = q.id.empty() ? QString::fromLatin1(QCryptographicHash::hash(
+                                                            QByteArray::fromStdString(digest),
+                                                            QCryptographicHash::Md5)
+                                                            .toHex())
+                                  : Q(q.id);
   // The fields real sets carry beside the ones read.
-  return QJsonObject{
+  QJsonObject object{
       {"title", Q("Билет " + std::to_string(n))},
       {"ticket_number", inTopicFile ? QJsonValue() : QJsonValue(Q("Билет " + std::to_string(n)))},
       {"ticket_category", Q(category)},
@@ -55,8 +63,9 @@ QJsonObject TicketObject(const FixtureQuestion& q, int n, int m, const std::stri
       {"correct_answer", Q("Правильный ответ: " + std::to_string(q.right))},
       {"answer_tip", Q(q.tip)},
       {"topic", topics},
-      {"id", QString::number(n * 100 + m)},
   };
+  if (q.id != "-") object.insert("id", id);
+  return object;
 }
 
 }  // namespace
@@ -125,4 +134,72 @@ void DrawPicture(const std::string& path, int width, int height, const char* for
   fs::create_directories(fs::path(path).parent_path());
   if (!image.save(QString::fromStdString(path), format))
     throw std::runtime_error("cannot save the drawn picture " + path);
+}
+
+std::string SignSvg(const std::string& text) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+         "viewBox=\"0 0 100 100\"><circle cx=\"50\" cy=\"50\" r=\"45\" fill=\"white\" "
+         "stroke=\"#d01010\" stroke-width=\"10\"/><text x=\"50\" y=\"60\" "
+         "font-size=\"28\" text-anchor=\"middle\">" +
+         text + "</text></svg>\n";
+}
+
+namespace {
+
+void WriteSignFile(const ContentFolder& root, const std::string& file,
+                   const std::vector<FixtureSignGroup>& groups) {
+  QJsonObject all;
+  for (const FixtureSignGroup& g : groups) {
+    QJsonObject group;
+    for (const FixtureSign& sign : g.signs) {
+      group.insert(Q(sign.number), QJsonObject{{"number", Q(sign.number)},
+                                               {"title", Q(sign.name)},
+                                               {"description", Q(sign.description)},
+                                               {"image", Q(sign.image)}});
+      if (sign.image.empty()) continue;
+      std::string path = sign.image;
+      if (path.rfind("./", 0) == 0) path = path.substr(2);
+      root.Write(path, SignSvg(sign.number));
+    }
+    all.insert(Q(g.name), group);
+  }
+  root.Write(file, QJsonDocument(all).toJson().toStdString());
+}
+
+}  // namespace
+
+void TicketSetFixture::WriteReferenceTo(const ContentFolder& root) const {
+  WriteSignFile(root, "signs/signs.json", signs);
+  WriteSignFile(root, "markup/markup.json", markings);
+  QJsonArray penalties{QJsonObject{{"article_part", "12.16 ч.1"},
+                                   {"text", "Несоблюдение требований знаков"},
+                                   {"penalty", "Предупреждение или штраф"}}};
+  root.Write("penalties/penalties.json", QJsonDocument(penalties).toJson().toStdString());
+}
+
+std::vector<FixtureSignGroup> TodaysSigns() {
+  auto sign = [](const std::string& number, const std::string& name) {
+    return FixtureSign{number, name, "Знак " + number + " «" + name + "»: что он требует.",
+                       "./images/signs/" + number + ".svg"};
+  };
+  return {
+      {"Предупреждающие знаки",
+       {sign("1.1", "Железнодорожный переезд со шлагбаумом"), sign("1.22", "Пешеходный переход")}},
+      {"Запрещающие знаки",
+       {sign("3.20", "Обгон запрещен"), sign("3.22", "Обгон грузовым автомобилям запрещен"),
+        sign("3.24", "Ограничение максимальной скорости")}},
+      {"Знаки особых предписаний", {sign("5.19.1", "Пешеходный переход")}},
+  };
+}
+
+std::vector<FixtureSignGroup> TodaysMarkings() {
+  auto marking = [](const std::string& number, const std::string& name) {
+    return FixtureSign{number, name, "Разметка " + number + ": " + name + ".",
+                       "./images/markup/" + number + ".svg"};
+  };
+  return {
+      {"Горизонтальная разметка",
+       {marking("1.1", "Сплошная линия"), marking("1.14.1", "Пешеходный переход")}},
+      {"Вертикальная разметка", {marking("2.1.1", "Элементы дорожных сооружений")}},
+  };
 }

@@ -14,6 +14,20 @@ struct FixtureQuestion {
   std::string tip;
   std::string image = "./images/no_image.jpg";
   std::vector<std::string> topics = {"Общие положения"};
+  // The set's "id": "" for a digest of the text and answers, as today's sets
+  // carry it; "-" for none (older sets).
+  std::string id;
+};
+
+// A road sign or a marking of the set's reference (signs/signs.json,
+// markup/markup.json), its picture an SVG under images/signs or images/markup.
+struct FixtureSign {
+  std::string number, name, description;
+  std::string image;  // as the file names it, "./images/signs/3.22.svg"; "" for none
+};
+struct FixtureSignGroup {
+  std::string name;
+  std::vector<FixtureSign> signs;
 };
 
 class TicketSetFixture {
@@ -35,6 +49,13 @@ class TicketSetFixture {
   // as the topic files carry them (ticket_number null).
   void WriteTopicsTo(const ContentFolder& root, const std::string& category) const;
 
+  // The set's reference beside the questions: signs/signs.json and
+  // markup/markup.json (an object of groups, each an object of entries by
+  // number, as today's sets carry them) with their SVG pictures drawn, and
+  // penalties/penalties.json.
+  void WriteReferenceTo(const ContentFolder& root) const;
+  std::vector<FixtureSignGroup> signs, markings;
+
  private:
   FixtureQuestion questions_[41][21];
 };
@@ -45,3 +66,11 @@ std::string TicketFile(int ticket, const std::string& category = "A_B");
 // quarter, saved in the format the name's suffix gives (jpg, png), or in
 // format whatever the name says ("webp" under a .jpg name, as real sets do).
 void DrawPicture(const std::string& path, int width, int height, const char* format = nullptr);
+
+// A small SVG road sign: a red ring around a text.
+std::string SignSvg(const std::string& text);
+
+// The reference of today's sets in small: groups of signs, among them 3.22 and
+// 3.20, two marking groups; each with a picture.
+std::vector<FixtureSignGroup> TodaysSigns();
+std::vector<FixtureSignGroup> TodaysMarkings();

@@ -259,9 +259,12 @@ class Checker {
     return ok;
   }
 
-  static bool PictureExists(int ticket, int question) {
+  // As the trainer tells it: a picture, or the import's mark of one the set
+  // names but lacks, which the band then says.
+  static bool PictureBandShown(int ticket, int question) {
     std::error_code ec;
-    return fs::is_regular_file(NumberedPath(PictureFileTail, ticket, question), ec);
+    return fs::is_regular_file(NumberedPath(PictureFileTail, ticket, question), ec) ||
+           fs::is_regular_file(NumberedPath(MissingPictureFileTail, ticket, question), ec);
   }
 
   // The screens on which the trainer lays the question out again so that no
@@ -348,7 +351,7 @@ class Checker {
       Error(file, 0, ProblemKind::FewerThanTwoAnswers,
             "has " + std::to_string(answers) + (answers == 1 ? " answer" : " answers") +
                 ": a question needs at least two");
-    CheckScreenFit(file, fields, PictureExists(ticket, question));
+    CheckScreenFit(file, fields, PictureBandShown(ticket, question));
     for (int slot = 1; slot < last; ++slot)
       if (!has(slot) && !tooLong[slot]) {
         Error(file, slot + 1, ProblemKind::AnswerAfterEmptySlot,
@@ -636,6 +639,7 @@ ContentReport CheckContent(const std::string& dir) {
         // The larger copy marvik-import writes beside it, for a screen drawn
         // at a factor above 1.
         expected.insert(std::to_string(t) + "-" + std::to_string(q) + ".x4.png");
+        expected.insert(FileLeaf(MissingPictureFileTail, t, q));
       }
     check.CheckStrays(pics, picsName, expected);
   }

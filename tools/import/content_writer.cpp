@@ -131,8 +131,12 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
         problem = done->problem;
       }
       ++report.missingPictures;
+      report.missingPlaces.push_back(Place(t, q));
       report.notes.push_back(label + ": the picture \"" + sq.image + "\" " + problem +
                              ": the question has none");
+      // The trainer says so in the picture band.
+      if (!folder.Write("Pic/" + Place(t, q) + ".missing", sq.image + "\n" + problem + "\n", error))
+        return false;
     }
     keyFile += '\n';
   }

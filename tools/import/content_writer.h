@@ -14,6 +14,7 @@ struct ImportReport {
   int pictures = 0;                // of those, converted and written to Pic
   int scaledPictures = 0;          // of those, made smaller to fit the band
   int missingPictures = 0;         // named by the set but not usable
+  std::vector<std::string> missingPlaces;  // their places, "28-11", each marked Pic/<t>-<q>.missing
   int decodedPictures = 0;         // distinct picture files decoded
   int longFields = 0;               // texts longer than their fields, written whole
   int topics = 0;              // lines of Texts/topics.txt
@@ -28,7 +29,8 @@ enum class KeyChoice {
 
 // Writes Texts/<t>-<q>.txt, Texts/comments.txt, Texts/key.txt (OwnKey),
 // Texts/topics.txt (when the set has topics), Pic/<t>-<q>.gif and
-// Pic/<t>-<q>.x4.png, and import-map.txt into the folder's staging. Each
+// Pic/<t>-<q>.x4.png, Pic/<t>-<q>.missing (a picture the set names but does
+// not have: its name and why, UTF-8), and import-map.txt into the folder's staging. Each
 // distinct picture file (told by its device and inode) is decoded once. False
 // with the reason when a file cannot be written.
 bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placement& placement,

@@ -60,6 +60,17 @@ bool Inside(const fs::path& path, const fs::path& folder) {
   return end == f.end() || (std::next(end) == f.end() && end->empty());
 }
 
+// " (28-11, 30-2)": the questions whose picture is missing, the first few.
+std::string MissingPlaces(const ImportReport& report) {
+  constexpr std::size_t Named = 10;
+  if (report.missingPlaces.empty()) return "";
+  std::string list;
+  for (std::size_t i = 0; i < report.missingPlaces.size() && i < Named; ++i)
+    list += (i ? ", " : "") + report.missingPlaces[i];
+  if (report.missingPlaces.size() > Named) list += ", ...";
+  return " (" + list + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,12 +172,12 @@ int main(int argc, char** argv) {
                                  " between positions) for the built-in key";
   std::printf(
       "marvik-import: %s: 800 questions, %s; pictures: %d named (%d %s decoded), %d converted (%d "
-      "scaled to fit %d x %d), %d missing; %d texts too long; %d topics; origins in "
+      "scaled to fit %d x %d), %d missing%s; %d texts too long; %d topics; origins in "
       "%s/import-map.txt\n",
       out.c_str(), judged.c_str(), report.picturesFound, report.decodedPictures,
       report.decodedPictures == 1 ? "file" : "files", report.pictures, report.scaledPictures,
-      BandWidth, BandHeight, report.missingPictures, report.longFields, report.topics,
-      out.c_str());
+      BandWidth, BandHeight, report.missingPictures, MissingPlaces(report).c_str(),
+      report.longFields, report.topics, out.c_str());
   // The warning after the notes and the summary also where both outputs go
   // to one file or pipe, in which the standard output is held in a buffer.
   std::fflush(stdout);

@@ -102,7 +102,8 @@ bool IsImportedName(const std::string& relative) {
     if (relative == name) return true;
   if (relative.rfind("Texts/", 0) == 0) return IsPlaceName(relative.substr(6), ".txt");
   if (relative.rfind("Pic/", 0) == 0)
-    return IsPlaceName(relative.substr(4), ".gif") || IsPlaceName(relative.substr(4), ".x4.png");
+    return IsPlaceName(relative.substr(4), ".gif") || IsPlaceName(relative.substr(4), ".x4.png") ||
+           IsPlaceName(relative.substr(4), ".missing");
   return false;
 }
 

@@ -10,7 +10,7 @@
 
 // The files an import writes, relative to OUT: Texts/<t>-<q>.txt,
 // Texts/comments.txt, Texts/key.txt, Texts/topics.txt, Pic/<t>-<q>.gif,
-// Pic/<t>-<q>.x4.png and import-map.txt. Every other entry of OUT belongs to
+// Pic/<t>-<q>.x4.png, Pic/<t>-<q>.missing and import-map.txt. Every other entry of OUT belongs to
 // someone else (the learner's result.dat, mistakes.dat, history.dat, a note)
 // and is carried into the new folder as it is.
 bool IsImportedName(const std::string& relative);
