@@ -11,7 +11,7 @@
 # offscreen only.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure_packages.sh libbenchmark-dev time util-linux xvfb
+scripts/ensure_packages.sh libbenchmark-dev time util-linux xvfb bc
 jobs=$(nproc)
 runs=${MARVIK_BENCH_RUNS:-15}
 build=build-release
@@ -28,7 +28,7 @@ trap cleanup EXIT
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARVIK_BENCH=ON -DMARVIK_WITH_TESTS=OFF \
   >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$build" -j"$jobs" --target marvik marvik_content marvik-bench marvik-floor \
-  marvik-startup-bench marvik-import marvik-import-set-writer >"$log" 2>&1 ||
+  marvik-startup-bench marvik-import marvik-import-set-writer marvik-import-floor >"$log" 2>&1 ||
   { tail -40 "$log"; exit 1; }
 
 display=${MARVIK_BENCH_DISPLAY:-}
@@ -72,5 +72,5 @@ echo
   --content "$build" --runs "$runs" --bench-json "$results/trainer.json" "${xcbArgs[@]}" \
   --runs-out "$results/startup-runs.tsv" | tee "$results/table.txt"
 echo
-echo "Timing the import of a set shaped like today's..."
+echo "Timing the import of sets shaped like today's..."
 bench/import_bench.sh "$build" | tee -a "$results/table.txt"
