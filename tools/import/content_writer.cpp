@@ -2,10 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "picture_conversion.h"
+#include "picture_queue.h"
 #include "text_fitting.h"
 
 namespace {
@@ -67,6 +73,61 @@ struct PictureDone {
   std::string problem;
 };
 
+// Which conversion each question's picture is, in the order the questions are
+// written: one per file (told by device and inode), one per question whose
+// file cannot be told.
+struct PicturePlan {
+  std::vector<std::string> sources;
+  int of[TicketCount + 1][QuestionsPerTicket + 1] = {};  // -1: none to convert
+  bool first[TicketCount + 1][QuestionsPerTicket + 1] = {};
+  bool known[TicketCount + 1][QuestionsPerTicket + 1] = {};
+  std::pair<dev_t, ino_t> file[TicketCount + 1][QuestionsPerTicket + 1] = {};
+};
+
+void PlanPictures(const TicketSet& set, const Placement& placement, PicturePlan& plan) {
+  std::map<std::pair<dev_t, ino_t>, int> conversions;
+  for (int t = 1; t <= TicketCount; ++t) {
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const Origin& o = placement.from[t][q];
+      const SetQuestion& sq = set.questions[o.ticket][o.number];
+      plan.of[t][q] = -1;
+      if (sq.picture.empty()) continue;
+      struct stat st {};
+      plan.known[t][q] = ::stat(sq.picture.c_str(), &st) == 0;
+      plan.file[t][q] = {st.st_dev, st.st_ino};
+      const int next = static_cast<int>(plan.sources.size());
+      if (plan.known[t][q]) {
+        auto [it, inserted] = conversions.try_emplace(plan.file[t][q], next);
+        plan.of[t][q] = it->second;
+        plan.first[t][q] = inserted;
+        if (!inserted) continue;
+      } else {
+        plan.of[t][q] = next;
+        plan.first[t][q] = true;
+      }
+      plan.sources.push_back(sq.picture);
+    }
+  }
+}
+
+// "картинки: 312 из 540" on standard error while the pictures are converted,
+// when it is a terminal; nothing in a log.
+class PictureProgress {
+ public:
+  explicit PictureProgress(std::size_t total)
+      : total_(total), shown_(total > 0 && ::isatty(STDERR_FILENO)) {}
+  ~PictureProgress() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  void Done(std::size_t done) {
+    if (shown_) std::fprintf(stderr, "\rкартинки: %zu из %zu", done, total_);
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+};
+
 }  // namespace
 
 bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placement& placement,
@@ -75,6 +136,13 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
   std::string comments, map, keyFile;
   bool sameQuestions = true;  // as OUT held them: its progress is of this content
   std::pair<int, int> placeOf[TicketCount + 1][QuestionsPerTicket + 1];
+  auto plan = std::make_unique<PicturePlan>();
+  PlanPictures(set, placement, *plan);
+  // Each worker holds some 4 MiB while it converts one of today's pictures:
+  // more than six would take the import past 50 MiB for little gain.
+  PictureQueue queue(plan->sources, std::min(UsableCores(), 6));
+  PictureProgress progress(queue.size());
+  std::size_t converted = 0;
   std::map<std::pair<dev_t, ino_t>, PictureDone> decoded;
   for (int t = 1; t <= TicketCount; ++t) {
     for (int q = 1; q <= QuestionsPerTicket; ++q) {
@@ -95,21 +163,18 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
       std::string problem = sq.pictureProblem;
       if (!sq.picture.empty()) {
         // One decoding per file, whichever names lead to it.
-        struct stat st {};
-        const bool known = ::stat(sq.picture.c_str(), &st) == 0;
         PictureDone fresh;
         PictureDone* done = &fresh;
-        bool first = true;
-        if (known) {
-          auto [it, inserted] = decoded.try_emplace({st.st_dev, st.st_ino});
-          done = &it->second;
-          first = inserted;
-        }
+        const bool first = plan->first[t][q];
+        if (plan->known[t][q]) done = &decoded[plan->file[t][q]];
         const std::string gif = "Pic/" + Place(t, q) + ".gif";
         const std::string large = "Pic/" + Place(t, q) + ".x4.png";
         if (first) {
-          ConvertedPicture picture;
-          const PictureOutcome outcome = ConvertPicture(sq.picture, picture, done->problem);
+          PictureQueue::Done result = queue.Take(static_cast<std::size_t>(plan->of[t][q]));
+          progress.Done(++converted);
+          const ConvertedPicture& picture = result.picture;
+          done->problem = result.problem;
+          const PictureOutcome outcome = result.outcome;
           report.decodedPictures += picture.decoded;
           if (outcome == PictureOutcome::Written) {
             if (!folder.Write(gif, picture.gif, error) ||

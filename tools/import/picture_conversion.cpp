@@ -28,7 +28,9 @@ int OnWhiteByte(int c, int a) { return (c * a + 255 * (255 - a) + 127) / 255; }
 
 // Pixels on white (a transparent part shows the screen's white), row by row.
 std::vector<Rgb> OnWhite(const QImage& image) {
-  QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const QImage argb = image.format() == QImage::Format_RGB32
+                         ? image
+                         : image.convertToFormat(QImage::Format_ARGB32);
   std::vector<Rgb> pixels;
   pixels.reserve(static_cast<std::size_t>(argb.width()) * argb.height());
   const int width = argb.width(), height = argb.height();
@@ -47,8 +49,137 @@ std::vector<Rgb> OnWhite(const QImage& image) {
   return pixels;
 }
 
+// Median cut over the picture's colours at 5 bits a channel, as giflib's
+// GifQuantizeBuffer makes it (the same palette, colour for colour), without its
+// sort: a box is split where half its pixels lie in the order of its longest
+// channel (then the next two), found from a count per value of that channel,
+// so only the colours at the median's value are ordered. giflib's version
+// also keeps that channel in a global, which no two threads may share.
+std::vector<Rgb> MedianCut(const std::vector<Rgb>& pixels) {
+  constexpr int Bits = 5, Levels = 1 << Bits, Colours = 1 << (3 * Bits);
+  std::vector<std::uint32_t> count(Colours, 0);
+  for (const Rgb& p : pixels)
+    ++count[static_cast<std::size_t>(((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3))];
+  // A colour with its pixels and its key in the order of each channel, then
+  // the two after it.
+  struct Colour {
+    std::uint32_t pixels;
+    std::uint16_t key[3];
+  };
+  struct Box {
+    std::uint8_t min[3] = {0, 0, 0}, width[3] = {255, 255, 255};
+    unsigned long pixels = 0;
+    std::vector<Colour> colours;  // in no order
+  };
+  std::vector<Box> boxes(1);
+  for (int c = 0; c < Colours; ++c) {
+    if (count[static_cast<std::size_t>(c)] == 0) continue;
+    const int r = c >> 10, g = (c >> 5) & (Levels - 1), b = c & (Levels - 1);
+    boxes[0].colours.push_back({count[static_cast<std::size_t>(c)],
+                                {static_cast<std::uint16_t>(c),
+                                 static_cast<std::uint16_t>((g << 10) | (b << 5) | r),
+                                 static_cast<std::uint16_t>((b << 10) | (r << 5) | g)}});
+  }
+  boxes[0].pixels = pixels.size();
+  if (boxes[0].colours.empty()) return {};
+  std::vector<Colour> atMedian, lower;
+  while (boxes.size() < PaletteSize) {
+    int widest = -1, axis = 0;
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+      for (int j = 0; j < 3; ++j)
+        if (boxes[i].width[j] > widest && boxes[i].colours.size() > 1) {
+          widest = boxes[i].width[j];
+          index = i;
+          axis = j;
+        }
+    if (widest < 0) break;
+    Box& box = boxes[index];
+    // In the box's order, the first half ends before the first colour at which
+    // the pixels counted so far pass half of the box's (giflib's walk), and
+    // never holds all colours.
+    const unsigned long half = box.pixels / 2;
+    unsigned long perLevel[Levels] = {}, all = 0;
+    for (const Colour& c : box.colours) {
+      perLevel[c.key[axis] >> 10] += c.pixels;
+      all += c.pixels;
+    }
+    // A box's count is not always the sum of its colours' (giflib gives a new
+    // box the other half's): when no colour passes half, the walk stops
+    // before the last colour.
+    int lastKey;  // of the first half's last colour
+    if (all <= half) {
+      int last = 0;
+      for (const Colour& c : box.colours) last = std::max<int>(last, c.key[axis]);
+      lastKey = last - 1;
+    } else {
+      unsigned long before = 0;
+      int level = 0;
+      while (before + perLevel[level] <= half) before += perLevel[level++];
+      atMedian.clear();
+      for (const Colour& c : box.colours)
+        if (c.key[axis] >> 10 == level) atMedian.push_back(c);
+      std::sort(atMedian.begin(), atMedian.end(),
+                [axis](const Colour& a, const Colour& b) { return a.key[axis] < b.key[axis]; });
+      std::size_t passing = 0;  // the first colour at which the count passes half
+      for (unsigned long sum = before + atMedian[0].pixels; sum <= half;
+           sum += atMedian[++passing].pixels) {
+      }
+      if (passing > 0)
+        lastKey = atMedian[passing - 1].key[axis];
+      else if (before > 0)
+        lastKey = (level << 10) - 1;  // every colour below the median's level
+      else
+        lastKey = atMedian[0].key[axis];  // the first colour alone
+    }
+    Box upper;
+    lower.clear();
+    int maxLevel = 0, minLevel = Levels;
+    unsigned long lowerPixels = 0;
+    for (const Colour& c : box.colours) {
+      const int level = c.key[axis] >> 10;
+      if (c.key[axis] <= lastKey) {
+        lower.push_back(c);
+        lowerPixels += c.pixels;
+        maxLevel = std::max(maxLevel, level);
+      } else {
+        upper.colours.push_back(c);
+        minLevel = std::min(minLevel, level);
+      }
+    }
+    // giflib's arithmetic on its bytes, wrapping as they do.
+    const auto maxColour = static_cast<std::uint8_t>(maxLevel << 3);
+    const auto minColour = static_cast<std::uint8_t>(minLevel << 3);
+    upper.pixels = lowerPixels;  // giflib's new box takes the first half's count
+    for (int j = 0; j < 3; ++j) {
+      upper.min[j] = box.min[j];
+      upper.width[j] = box.width[j];
+    }
+    upper.width[axis] = static_cast<std::uint8_t>(upper.min[axis] + upper.width[axis] - minColour);
+    upper.min[axis] = minColour;
+    box.width[axis] = static_cast<std::uint8_t>(maxColour - box.min[axis]);
+    box.pixels -= lowerPixels;
+    box.colours.swap(lower);
+    boxes.push_back(std::move(upper));
+  }
+  std::vector<Rgb> palette;
+  for (const Box& box : boxes) {
+    long r = 0, g = 0, b = 0;
+    for (const Colour& c : box.colours) {
+      r += c.key[0] >> 10;
+      g += c.key[1] >> 10;
+      b += c.key[2] >> 10;
+    }
+    const long n = static_cast<long>(box.colours.size());
+    palette.push_back({static_cast<int>(static_cast<std::uint8_t>((r << 3) / n)),
+                       static_cast<int>(static_cast<std::uint8_t>((g << 3) / n)),
+                       static_cast<int>(static_cast<std::uint8_t>((b << 3) / n))});
+  }
+  return palette;
+}
+
 // The picture's own colours when there are few enough, else a median-cut palette.
-std::vector<Rgb> ChoosePalette(const std::vector<Rgb>& pixels, int width, int height) {
+std::vector<Rgb> ChoosePalette(const std::vector<Rgb>& pixels) {
   std::map<int, int> distinct;
   for (const Rgb& p : pixels) {
     distinct.emplace((p.r << 16) | (p.g << 8) | p.b, 0);
@@ -60,36 +191,28 @@ std::vector<Rgb> ChoosePalette(const std::vector<Rgb>& pixels, int width, int he
       palette.push_back({(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF});
     return palette;
   }
-  std::vector<GifByteType> r, g, b, indices(pixels.size());
-  for (const Rgb& p : pixels) {
-    r.push_back(static_cast<GifByteType>(p.r));
-    g.push_back(static_cast<GifByteType>(p.g));
-    b.push_back(static_cast<GifByteType>(p.b));
-  }
-  int size = PaletteSize;
-  GifColorType map[PaletteSize] = {};
-  if (GifQuantizeBuffer(width, height, &size, r.data(), g.data(), b.data(), indices.data(), map) !=
-      GIF_OK)
-    size = 0;
-  // The map's unused tail stays black; nearest-colour search does not need it.
-  std::vector<bool> used(PaletteSize, false);
-  for (GifByteType i : indices) used[i] = true;
-  for (int i = 0; i < PaletteSize; ++i)
-    if (used[i]) palette.push_back({map[i].Red, map[i].Green, map[i].Blue});
+  palette = MedianCut(pixels);
   if (palette.empty()) palette.push_back({255, 255, 255});
   return palette;
 }
 
 // The palette colour nearest to a colour, green weighing most for the eye:
 // the same answer as comparing every colour (the lowest index among equals).
-// Colour space is cut into cubes of 16 x 16 x 16; the first time a cube is
-// asked for, the palette colours that can be nearest to some colour in it are
+// Colour space is cut into cubes of 32 x 32 x 32; the first time a cube is asked
+// for, the palette colours that can be nearest to some colour in it are
 // listed (those no farther from the cube than the cube's farthest point is
-// from the palette colour that is closest at its worst), and a colour is then
-// compared with its cube's list only.
+// from the palette colour that is closest at its worst), nearest to the cube
+// first. A colour is compared with its cube's list until the list's colours
+// are farther from the cube than the best found is from the colour.
 class NearestColour {
  public:
-  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {}
+  explicit NearestColour(const std::vector<Rgb>& palette) : palette_(palette) {
+    for (std::size_t i = 0; i < palette.size() && i < PaletteSize; ++i) {
+      red_[i] = palette[i].r;
+      green_[i] = palette[i].g;
+      blue_[i] = palette[i].b;
+    }
+  }
 
   int operator()(int r, int g, int b) {
     // Flat parts of a picture ask for the same colours again and again.
@@ -101,61 +224,77 @@ class NearestColour {
 
  private:
   static constexpr int RememberedBits = 12;
-  static constexpr int CubeBits = 4, CubeSide = 1 << CubeBits, Cubes = 256 / CubeSide;
+  static constexpr int CubeBits = 5, CubeSide = 1 << CubeBits, Cubes = 256 / CubeSide;
   struct Remembered {
     std::uint32_t rgb = 0xFFFFFFFF;  // no colour
     int index = 0;
   };
+  struct Candidate {
+    int r, g, b, index;
+    int near;  // the least distance from the cube
+  };
 
-  static long Distance(long dr, long dg, long db) { return 2 * dr * dr + 4 * dg * dg + 3 * db * db; }
+  static int Distance(int dr, int dg, int db) { return 2 * dr * dr + 4 * dg * dg + 3 * db * db; }
 
-  // Where the cube's list starts in candidates_, built the first time.
+  // Where the cube's list starts in candidates_, built the first time: every
+  // colour's distances from the cube in loops the compiler vectorises, then
+  // the few that can be nearest ordered by their distance (then index).
   int ListOf(int r, int g, int b) {
     const int cube = (((r >> CubeBits) * Cubes) + (g >> CubeBits)) * Cubes + (b >> CubeBits);
     int& start = listStart_[static_cast<std::size_t>(cube)];
     if (start >= 0) return start;
     const int lr = r & ~(CubeSide - 1), lg = g & ~(CubeSide - 1), lb = b & ~(CubeSide - 1);
-    auto nearest = [](int c, int low) { return c < low ? low - c : c > low + CubeSide - 1 ? c - low - CubeSide + 1 : 0; };
-    auto farthest = [](int c, int low) { return std::max(std::abs(c - low), std::abs(c - low - CubeSide + 1)); };
-    const std::size_t n = palette_.size();
-    near_.resize(n);
-    long worst = -1;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Rgb& c = palette_[i];
-      near_[i] = Distance(nearest(c.r, lr), nearest(c.g, lg), nearest(c.b, lb));
-      const long far = Distance(farthest(c.r, lr), farthest(c.g, lg), farthest(c.b, lb));
-      if (worst < 0 || far < worst) worst = far;
+    const int hr = lr + CubeSide - 1, hg = lg + CubeSide - 1, hb = lb + CubeSide - 1;
+    const int n = static_cast<int>(palette_.size());
+    int near[PaletteSize], far[PaletteSize];
+    for (int i = 0; i < n; ++i) {
+      const int nr = std::max(std::max(lr - red_[i], red_[i] - hr), 0);
+      const int ng = std::max(std::max(lg - green_[i], green_[i] - hg), 0);
+      const int nb = std::max(std::max(lb - blue_[i], blue_[i] - hb), 0);
+      near[i] = Distance(nr, ng, nb);
+      const int fr = std::max(red_[i] - lr, hr - red_[i]);
+      const int fg = std::max(green_[i] - lg, hg - green_[i]);
+      const int fb = std::max(blue_[i] - lb, hb - blue_[i]);
+      far[i] = Distance(fr, fg, fb);
     }
+    int worst = far[0];
+    for (int i = 1; i < n; ++i) worst = std::min(worst, far[i]);
+    int keys[PaletteSize], count = 0;
+    for (int i = 0; i < n; ++i)
+      if (near[i] <= worst) keys[count++] = near[i] << 8 | i;  // a distance is under 2^20
+    std::sort(keys, keys + count);
     start = static_cast<int>(candidates_.size());
-    candidates_.push_back(0);  // the count, filled in below
-    for (std::size_t i = 0; i < n; ++i)
-      if (near_[i] <= worst) candidates_.push_back(static_cast<int>(i));
-    candidates_[static_cast<std::size_t>(start)] =
-        static_cast<int>(candidates_.size()) - start - 1;
+    candidates_.push_back({0, 0, 0, count, 0});  // the count
+    for (int k = 0; k < count; ++k) {
+      const int i = keys[k] & 0xFF;
+      candidates_.push_back({red_[i], green_[i], blue_[i], i, keys[k] >> 8});
+    }
     return start;
   }
 
   int Search(int r, int g, int b) {
     const int start = ListOf(r, g, b);
-    const int* list = candidates_.data() + start + 1;
-    const int count = candidates_[static_cast<std::size_t>(start)];
-    int best = 0;
-    long bestDistance = -1;
-    for (int k = 0; k < count; ++k) {  // in index order: the first of equals stays
-      const Rgb& c = palette_[static_cast<std::size_t>(list[k])];
-      const long d = Distance(r - c.r, g - c.g, b - c.b);
-      if (bestDistance < 0 || d < bestDistance) {
+    const Candidate* list = candidates_.data() + start + 1;
+    const int count = candidates_[static_cast<std::size_t>(start)].index;
+    int best = list[0].index;
+    int bestDistance = Distance(r - list[0].r, g - list[0].g, b - list[0].b);
+    // No colour farther from the cube than the best is from the colour can
+    // be nearer, nor equal.
+    for (int k = 1; k < count && list[k].near <= bestDistance; ++k) {
+      const Candidate& c = list[k];
+      const int d = Distance(r - c.r, g - c.g, b - c.b);
+      if (d < bestDistance || (d == bestDistance && c.index < best)) {
         bestDistance = d;
-        best = list[k];
+        best = c.index;
       }
     }
     return best;
   }
 
   const std::vector<Rgb>& palette_;
-  std::vector<long> near_;
+  int red_[PaletteSize] = {}, green_[PaletteSize] = {}, blue_[PaletteSize] = {};
   std::vector<int> listStart_ = std::vector<int>(Cubes * Cubes * Cubes, -1);
-  std::vector<int> candidates_;  // per cube: its count, then the palette indices
+  std::vector<Candidate> candidates_;  // per cube: its count, then its candidates
   std::vector<Remembered> remembered_ = std::vector<Remembered>(1 << RememberedBits);
 };
 
@@ -248,10 +387,15 @@ void AppendChunk(std::string& out, const char* type, const std::string& data) {
 // with the Up filter, deflated by libdeflate at its fastest level (a few
 // milliseconds for a 600 x 225 picture, where the toolkit's writer tries
 // every filter on every row). The rows are filtered straight from the
-// picture's lines into a buffer kept from one picture to the next.
+// picture's lines into buffers each thread keeps from one picture to the next.
 bool EncodePng(std::string& out, const QImage& argb) {
-  static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
-  static std::vector<unsigned char> raw, deflated, above, here;
+  struct Compressor {
+    libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
+    ~Compressor() { libdeflate_free_compressor(compressor); }
+  };
+  thread_local const Compressor fastest;
+  thread_local std::vector<unsigned char> raw, deflated, above, here;
+  libdeflate_compressor* const compressor = fastest.compressor;
   out.clear();
   if (!compressor) return false;
   const int width = argb.width(), height = argb.height();
@@ -303,8 +447,24 @@ QSize Fitted(const QSize& size, int width, int height) {
 
 }  // namespace
 
+long long PixelBudget::Take(long long pixels) {
+  pixels = std::min(pixels, total_);
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [&] { return free_ >= pixels; });
+  free_ -= pixels;
+  return pixels;
+}
+
+void PixelBudget::Give(long long pixels) {
+  {
+    std::lock_guard lock(mutex_);
+    free_ += pixels;
+  }
+  freed_.notify_all();
+}
+
 PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& result,
-                              std::string& problem) {
+                              std::string& problem, PixelBudget* budget) {
   // Decoded from memory, so the format is told by the content, not the name.
   QByteArray data;
   if (ReadSetFile(source, PictureFileKind, data, problem) != SetFileRead::Read)
@@ -316,6 +476,7 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   reader.setAutoTransform(true);
   reader.setDecideFormatFromContent(true);
   const QSize size = reader.size();  // from the header, nothing decoded yet
+  long long decodedPixels = MostDecodedPixels;  // a header without a size: the most
   if (size.isValid()) {
     // Only the larger copy's size is ever kept: decoded at that size where
     // the format can, which also keeps a huge picture small in memory.
@@ -329,7 +490,19 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
       return PictureOutcome::Unreadable;
     }
     if (wanted != size && scaledRead) reader.setScaledSize(wanted);
+    // A JPEG is decoded at the eighth, quarter or half at least as large as
+    // wanted: up to four times its pixels.
+    decodedPixels = static_cast<long long>(size.width()) * size.height();
+    if (scaledRead)
+      decodedPixels = std::min(decodedPixels, 4LL * wanted.width() * wanted.height());
   }
+  struct Held {
+    PixelBudget* budget;
+    long long pixels;
+    ~Held() {
+      if (budget) budget->Give(pixels);
+    }
+  } held{budget, budget ? budget->Take(decodedPixels) : 0};
   QImage image = reader.read();
   if (image.isNull()) {
     problem = "cannot be decoded (" + reader.errorString().toStdString() + ")";
@@ -339,7 +512,10 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   result.sourceHeight = size.isValid() ? size.height() : image.height();
   const QSize sourceSize(result.sourceWidth, result.sourceHeight);
 
-  QImage large = image.convertToFormat(QImage::Format_ARGB32);
+  // An opaque picture stays as decoded: its alpha bits read 255 as ARGB32's.
+  QImage large = image.format() == QImage::Format_RGB32
+                     ? image
+                     : image.convertToFormat(QImage::Format_ARGB32);
   const QSize largeSize = Fitted(sourceSize, LargeWidth, LargeHeight);
   if (large.size() != largeSize)
     large = large.scaled(largeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -351,7 +527,7 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
   result.width = band.width();
   result.height = band.height();
   std::vector<Rgb> pixels = OnWhite(band);
-  std::vector<Rgb> palette = ChoosePalette(pixels, result.width, result.height);
+  std::vector<Rgb> palette = ChoosePalette(pixels);
   if (!EncodeGif(result.gif, result.width, result.height, palette,
                  Dither(pixels, result.width, result.height, palette))) {
     problem = "cannot be converted to GIF";

@@ -4,6 +4,8 @@
 // for a screen drawn at a factor above 1.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "study/screen_geometry.h"
@@ -19,6 +21,21 @@ constexpr int LargeWidth = BandWidth * LargeFactor, LargeHeight = BandHeight * L
 // more than some 64 MiB of pixels.
 constexpr long long MostDecodedPixels = 16LL << 20;
 
+// The pixels being decoded at once, over every thread: a picture waits until
+// its pixels fit beside those in flight, and one larger than the whole bound
+// waits until it is alone.
+class PixelBudget {
+ public:
+  explicit PixelBudget(long long pixels) : free_(pixels), total_(pixels) {}
+  long long Take(long long pixels);  // what was taken, for Give
+  void Give(long long pixels);
+
+ private:
+  long long free_, total_;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+};
+
 struct ConvertedPicture {
   bool decoded = false;  // read and given to a decoder (whatever came of it)
   int sourceWidth = 0, sourceHeight = 0;
@@ -33,5 +50,6 @@ struct ConvertedPicture {
 // into gif; the larger copy fits LargeWidth x LargeHeight, never enlarged.
 // The reason goes to problem when it cannot be read or decoded.
 enum class PictureOutcome { Written, Unreadable };
+// Its decoded pixels are taken from budget (when given) until it is written.
 PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& result,
-                              std::string& problem);
+                              std::string& problem, PixelBudget* budget = nullptr);
