@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
 #include "fuzz_content_folder.h"
 #include "platform/device_control.h"
+#include "platform/device_seam.h"
 #include "qt_screen.h"
 #include "settings/settings.h"
 #include "study/exam_clock.h"

@@ -2,10 +2,10 @@
 // uses it and on the question screen, at either scale.
 #include <string>
 
-#include "app/shell.h"
 #include "bank/question_loader.h"
 #include "fuzz_content_folder.h"
 #include "platform/device_control.h"
+#include "platform/device_seam.h"
 #include "qt_screen.h"
 #include "settings/settings.h"
 #include "study/study_state.h"

@@ -1,12 +1,12 @@
-// Commands of the menu bar, its pop-ups and the accelerators; hardware keys on
-// release; the stylus release.
+// The handlers of the command table, its dispatch and the greying of its items;
+// hardware keys on release; the stylus release.
 #include "app/commands.h"
 
 #include <cstdint>
 
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "dialogs/comment_dialog.h"
+#include "dialogs/dialog_shell.h"
 #include "dialogs/goto_dialog.h"
 #include "dialogs/progress_dialog.h"
 #include "dialogs/settings_dialog.h"
@@ -20,69 +20,84 @@
 #include "study/topic_training.h"
 #include "view/answer_cursor.h"
 
-namespace {
+void TrainingCommand(HWND) { StartTraining(); }
+void ExamCommand(HWND) { StartExam(); }
+// No repaint here: the paint after the pop-up menu closes shows the title.
+void FinishCommand(HWND) { FinishStudy(); }
+void PreviousCommand(HWND) { GoPrevious(); }
+void NextCommand(HWND) { GoNext(0); }
 
-void AskExit(HWND window) {
+void GotoCommand(HWND) {
+  // The dialog starts from the question on the screen.
+  Settings.nToVopr = StudyState.CurrentQuestion;
+  Settings.nToBilet = StudyState.CurrentTicket;
+  RunDialog(GotoDialogId, GotoQuestionDialogProc);
+}
+
+void SettingsCommand(HWND) {
+  const std::int32_t screen = Settings.DisplayScale.x;
+  RunDialog(SettingsDialogId, SettingsDialogProc);
+  // A new screen size applies at once: the window takes it, and the paint
+  // that follows the dialog draws the screen anew. Otherwise the window
+  // keeps the size the user gave it.
+  if (Settings.DisplayScale.x != screen) FitWindowToScreen();
+}
+
+void AboutCommand(HWND) { RunDialog(AboutDialogId, AboutDialogProc); }
+void ProgressCommand(HWND) { ShowProgress(); }
+
+void TopicsCommand(HWND) {
+  // Greyed in the menu without topics and during an exam; no other way in.
+  if (TopicsAvailable() && StudyState.Mode != Exam) ShowTopics();
+}
+
+void ExitCommand(HWND window) {
   const int answer = MessageBoxW(MainWindow, u"Выйти из программы?", u"Подтверждение",
                                  MB_OKCANCEL | MB_ICONQUESTION);
   if (answer == IDOK) SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
-}  // namespace
-
 // The source of a command (menu, accelerator, menu bar button) is not looked
 // at: every source of one id acts alike.
 bool HandleCommand(HWND window, WPARAM w, LPARAM) {
-  switch (LOWORD(w)) {
-    case CmdTraining:
-      StartTraining();
-      return true;
-    case CmdExam:
-      StartExam();
-      return true;
-    case CmdFinish:
-      // No repaint here: the paint after the pop-up menu closes shows the title.
-      FinishStudy();
-      return true;
-    case CmdPrevious:
-    case CmdBack:
-      GoPrevious();
-      return true;
-    case CmdNext:
-    case CmdForward:
-      GoNext(0);
-      return true;
-    case CmdGoto:
-      // The dialog starts from the question on the screen.
-      Settings.nToVopr = StudyState.CurrentQuestion;
-      Settings.nToBilet = StudyState.CurrentTicket;
-      RunDialog(GotoDialogId, GotoQuestionDialogProc);
-      return true;
-    case CmdSettings: {
-      const std::int32_t screen = Settings.DisplayScale.x;
-      RunDialog(SettingsDialogId, SettingsDialogProc);
-      // A new screen size applies at once: the window takes it, and the paint
-      // that follows the dialog draws the screen anew. Otherwise the window
-      // keeps the size the user gave it.
-      if (Settings.DisplayScale.x != screen) FitWindowToScreen();
-      return true;
-    }
-    case CmdAbout:
-      RunDialog(AboutDialogId, AboutDialogProc);
-      return true;
-    case CmdProgress:
-      ShowProgress();
-      return true;
-    case CmdTopics:
-      // Greyed in the menu without topics and during an exam; no other way in.
-      if (TopicsAvailable() && StudyState.Mode != Exam) ShowTopics();
-      return true;
-    case CmdExit:
-      AskExit(window);
-      return true;
-    default:
-      return false;
+  for (const CommandRow& row : CommandTable) {
+    if (row.id != LOWORD(w) || !row.handler) continue;
+    row.handler(window);
+    return true;
   }
+  return false;
+}
+
+namespace {
+
+bool IsGreyed(Greyed when, bool inStudy) {
+  switch (when) {
+    case Greyed::Never:
+      return false;
+    case Greyed::Idle:
+      return !inStudy;
+    case Greyed::InStudy:
+      return inStudy;
+    case Greyed::OutsideTraining:
+      return !(inStudy && StudyState.Mode == Training);
+    case Greyed::WithoutTopics:
+      return !(TopicsAvailable() && StudyState.Mode != Exam);
+  }
+  return false;
+}
+
+}  // namespace
+
+void UpdateMenuState(bool inStudy) {
+  if (!MenuBar) return;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(MenuBar, SHCMBM_GETMENU, 0, 0));
+  if (!menu) return;
+  for (const CommandRow& row : CommandTable) {
+    if (row.greyed == Greyed::Never) continue;
+    const bool greyed = IsGreyed(row.greyed, inStudy);
+    EnableMenuItem(menu, row.id, MF_BYCOMMAND | (greyed ? MF_GRAYED : MF_ENABLED));
+  }
+  DrawMenuBar(MenuBar);
 }
 
 void HandleKeyUp(UINT key) {

@@ -31,19 +31,6 @@ constexpr int NameSize = 100;
 // Set once ProgramDir is known: only then may shutdown write result.dat.
 bool ProgramDirKnown = false;
 
-struct MenuStateRow {
-  UINT id;
-  UINT idle;
-  UINT study;
-};
-// "Перейти к вопросу..." is left out: in a study it depends on the mode.
-constexpr MenuStateRow MenuStates[] = {
-    {CmdTraining, MF_ENABLED, MF_GRAYED}, {CmdExam, MF_ENABLED, MF_GRAYED},
-    {CmdFinish, MF_GRAYED, MF_ENABLED},   {CmdPrevious, MF_GRAYED, MF_ENABLED},
-    {CmdNext, MF_GRAYED, MF_ENABLED},     {CmdBack, MF_GRAYED, MF_ENABLED},
-    {CmdForward, MF_GRAYED, MF_ENABLED},
-};
-
 // ProgramDir := folder of the program file. False when the path does not fit
 // (the handheld never had such paths; nothing may be written elsewhere).
 bool FindProgramDir() {
@@ -162,28 +149,6 @@ void SaveAtShutdown() {
 }
 
 void Repaint() { SendMessageW(MainWindow, WM_PAINT, 0, 0); }
-
-void UpdateMenuState(bool inStudy) {
-  if (!MenuBar) return;
-  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(MenuBar, SHCMBM_GETMENU, 0, 0));
-  if (!menu) return;
-  for (const MenuStateRow& row : MenuStates)
-    EnableMenuItem(menu, row.id, MF_BYCOMMAND | (inStudy ? row.study : row.idle));
-  const bool gotoOpen = inStudy && StudyState.Mode == Training;
-  EnableMenuItem(menu, CmdGoto, MF_BYCOMMAND | (gotoOpen ? MF_ENABLED : MF_GRAYED));
-  // "Темы..." needs a whole topics file, and waits while an exam runs.
-  const bool topicsOpen = TopicsAvailable() && StudyState.Mode != Exam;
-  EnableMenuItem(menu, CmdTopics, MF_BYCOMMAND | (topicsOpen ? MF_ENABLED : MF_GRAYED));
-  DrawMenuBar(MenuBar);
-}
-
-INT_PTR RunDialog(UINT templateId, DLGPROC proc) {
-  HRSRC resource = FindResourceW(AppInstance, templateId, RT_DIALOG);
-  if (!resource) return -1;
-  HGLOBAL dialogTemplate = LoadResource(AppInstance, resource);
-  if (!dialogTemplate) return -1;
-  return DialogBoxIndirectParamW(AppInstance, dialogTemplate, MainWindow, proc, 0);
-}
 
 int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   ProgramDirKnown = false;

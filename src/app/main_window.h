@@ -1,7 +1,7 @@
 // Start-up, the main window and shutdown.
 #pragma once
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const WCHAR* commandLine, int show);
 bool CreateMainWindow(HINSTANCE instance, int show);

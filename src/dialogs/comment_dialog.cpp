@@ -2,10 +2,10 @@
 // the About dialog. Both are full-screen, read-only and end with OK.
 #include "dialogs/comment_dialog.h"
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
+#include "platform/device_seam.h"
 
 WCHAR CommentText[CommentTextSize];
 

@@ -1,4 +1,4 @@
-// SHInitDialog for the program's dialogs.
+// SHInitDialog for the program's dialogs, their own controls' classes, and RunDialog.
 #include "dialogs/dialog_shell.h"
 
 #include "platform/device_seam.h"
@@ -27,4 +27,12 @@ void PaintDialogControl(HWND control, void (*draw)(HDC dc, const RECT& client)) 
   GetClientRect(control, &client);
   draw(dc, client);
   EndPaint(control, &ps);
+}
+
+INT_PTR RunDialog(UINT templateId, DLGPROC proc) {
+  HRSRC resource = FindResourceW(AppInstance, templateId, RT_DIALOG);
+  if (!resource) return -1;
+  HGLOBAL dialogTemplate = LoadResource(AppInstance, resource);
+  if (!dialogTemplate) return -1;
+  return DialogBoxIndirectParamW(AppInstance, dialogTemplate, MainWindow, proc, 0);
 }

@@ -1,5 +1,5 @@
 // The shell's set-up of the program's dialogs (sent from WM_INITDIALOG) and of the
-// controls of their own window classes.
+// controls of their own window classes; and the opening of a dialog.
 #pragma once
 
 #include "platform/win.h"
@@ -18,3 +18,6 @@ void InitDialogShell(HWND dialog, DWORD flags);
 void RegisterDialogControlClass(const WCHAR* name, WNDPROC proc);
 // Answers WM_PAINT of such a control: draw paints the control's client area.
 void PaintDialogControl(HWND control, void (*draw)(HDC dc, const RECT& client));
+
+// Opens a modal dialog from its template resource, owned by the main window.
+INT_PTR RunDialog(UINT templateId, DLGPROC proc);

@@ -2,12 +2,12 @@
 // makes that question current and loads it.
 #include "dialogs/goto_dialog.h"
 
-#include "app/shell.h"
 #include "bank/question_loader.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/number_spins.h"
 #include "dialogs/relayout.h"
 #include "dialogs/settings_dialog.h"
+#include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/shell.h"
 #include "dialogs/dialog_shell.h"
+#include "platform/device_seam.h"
 #include "res/dialog_ids.h"
 #include "settings/settings.h"
 

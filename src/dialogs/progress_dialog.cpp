@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/history_chart.h"
 #include "dialogs/relayout.h"
+#include "platform/device_seam.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/shell.h"
 #include "bank/question_bank.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
+#include "platform/device_seam.h"
 #include "study/topic_training.h"
 
 namespace {

@@ -31,7 +31,7 @@ extern WCHAR ContentDir[ProgramDirSize];
 extern WCHAR ProgressDir[ProgramDirSize];
 
 // ---- Screen -----------------------------------------------------------------------
-// Qt: Repaint and UpdateMenuState in app/main_window.cpp, DrawAnswerBox in
+// Qt: Repaint in app/main_window.cpp, UpdateMenuState in app/commands.cpp, DrawAnswerBox in
 // view/painter.cpp. Headless: counted and recorded (HeadlessDevice).
 
 // Sends WM_PAINT to the main window; the paint handler runs before it returns.

@@ -1,52 +1,80 @@
-// Menu bar 102, its two pop-up menus and accelerator table 2.
+// Menu bar 102, its two pop-up menus and accelerator table 2, built from the
+// command table in the shell's formats.
+#include <array>
+
+#include "res/commands.h"
 #include "res/resources.h"
 
 namespace {
+
 constexpr WORD TextButton = TBSTYLE_AUTOSIZE;
 constexpr WORD DropDownButton = TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE;
-}  // namespace
+constexpr std::size_t WordsPerButton = 7;
 
-const WORD MenuBarResource[] = {
-    MenuBarId, 5,
+constexpr std::size_t CountIn(Menu menu, bool withSeparators) {
+  std::size_t n = 0;
+  for (const CommandRow& row : CommandTable)
+    if (row.place == menu) n += 1 + (withSeparators && row.separatorBefore);
+  return n;
+}
+
+constexpr WORD PopupIndex(Menu menu) { return static_cast<WORD>(static_cast<int>(menu) - 1); }
+
+constexpr auto BuildMenuBar() {
+  std::array<WORD, 2 + WordsPerButton * CountIn(Menu::Bar, false)> words{};
+  std::size_t n = 0;
+  words[n++] = MenuBarId;
+  words[n++] = static_cast<WORD>(CountIn(Menu::Bar, false));
+  for (const CommandRow& row : CommandTable) {
+    if (row.place != Menu::Bar) continue;
+    const bool popup = row.opens != Menu::Bar;
     // image, command, state, style, string, 0, pop-up
-    I_IMAGENONE, 40000, TBSTATE_ENABLED, TextButton, 103, 0, NOMENU,
-    I_IMAGENONE, 40001, TBSTATE_ENABLED, DropDownButton, 104, 0, 0,
-    I_IMAGENONE, 40002, TBSTATE_ENABLED, DropDownButton, 105, 0, 1,
-    I_IMAGENONE, 40004, TBSTATE_ENABLED, TextButton, 107, 0, NOMENU,
-    I_IMAGENONE, 40005, TBSTATE_ENABLED, TextButton, 108, 0, NOMENU,
-};
-const std::size_t MenuBarResourceSize = sizeof(MenuBarResource) / sizeof(MenuBarResource[0]);
+    for (WORD w : {WORD{I_IMAGENONE}, static_cast<WORD>(row.id), WORD{TBSTATE_ENABLED},
+                   popup ? DropDownButton : TextButton, static_cast<WORD>(row.labelId), WORD{0},
+                   popup ? PopupIndex(row.opens) : WORD{NOMENU}})
+      words[n++] = w;
+  }
+  return words;
+}
 
-namespace {
 // Id 0 is a separator.
-const MenuItemResource ActionsItems[] = {
-    {32773, u"Обучение"},
-    {32771, u"Проверка"},
-    {0, nullptr},
-    {32784, u"Завершить"},
-    {0, nullptr},
-    {32781, u"Предыдущий"},
-    {32782, u"Следующий"},
-    {32786, u"Перейти к вопросу..."},
-};
-const MenuItemResource OptionsItems[] = {
-    {32777, u"Настройки"},
-    {0, nullptr},
-    {40003, u"О программе"},
-    {40006, u"Прогресс..."},
-    {40007, u"Темы..."},
-};
+template <Menu menu>
+constexpr auto BuildPopupItems() {
+  std::array<MenuItemResource, CountIn(menu, true)> items{};
+  std::size_t n = 0;
+  for (const CommandRow& row : CommandTable) {
+    if (row.place != menu) continue;
+    if (row.separatorBefore) items[n++] = {0, nullptr};
+    items[n++] = {row.id, row.label};
+  }
+  return items;
+}
+
+// A pop-up's title is the label of the bar button that opens it.
+constexpr const char16_t* PopupLabel(Menu menu) {
+  for (const CommandRow& row : CommandTable)
+    if (row.opens == menu) return row.label;
+  throw "no button opens this pop-up";
+}
+
+constexpr auto MenuBarWords = BuildMenuBar();
+constexpr auto ActionsItems = BuildPopupItems<Menu::Actions>();
+constexpr auto OptionsItems = BuildPopupItems<Menu::Options>();
+
 }  // namespace
+
+const WORD* const MenuBarResource = MenuBarWords.data();
+const std::size_t MenuBarResourceSize = MenuBarWords.size();
 
 const PopupResource MenuResource[] = {
-    {u"Действия", ActionsItems, sizeof(ActionsItems) / sizeof(ActionsItems[0])},
-    {u"Опции", OptionsItems, sizeof(OptionsItems) / sizeof(OptionsItems[0])},
+    {PopupLabel(Menu::Actions), ActionsItems.data(), ActionsItems.size()},
+    {PopupLabel(Menu::Options), OptionsItems.data(), OptionsItems.size()},
 };
 const std::size_t MenuResourceSize = sizeof(MenuResource) / sizeof(MenuResource[0]);
 
 const AcceleratorResource AcceleratorTableResource[] = {
-    {FVIRTKEY | FCONTROL | FNOINVERT, 'A', 40003},  // About
-    {FVIRTKEY | FCONTROL | FNOINVERT, 'Q', 40000},  // exit
+    {FVIRTKEY | FCONTROL | FNOINVERT, 'A', CmdAbout},
+    {FVIRTKEY | FCONTROL | FNOINVERT, 'Q', CmdExit},
 };
 const std::size_t AcceleratorTableResourceSize =
     sizeof(AcceleratorTableResource) / sizeof(AcceleratorTableResource[0]);

@@ -7,19 +7,21 @@
 
 #include "platform/win.h"
 
-// String table: 1 window title, 2 window class, 103..108 menu bar labels.
+// String table: 1 window title, 2 window class, then the menu bar's labels
+// under the ids its buttons give (res/commands.h).
 struct StringResource {
   UINT id;
   const char16_t* text;
 };
-extern const StringResource StringTable[];
+extern const StringResource* const StringTable;
 extern const std::size_t StringTableSize;
 constexpr UINT WindowTitleId = 1;
 constexpr UINT WindowClassId = 2;
 
 // Menu bar 102 in the shell's format: the menu id, the button count, then seven
 // words a button: image, command, state, style, string id, 0, pop-up index.
-extern const WORD MenuBarResource[];
+// Built, like the menus below, from the command table (res/commands.h).
+extern const WORD* const MenuBarResource;
 extern const std::size_t MenuBarResourceSize;
 constexpr UINT MenuBarId = 102;
 

@@ -1,13 +1,31 @@
-// String table: the window title and class, and the labels of the menu bar.
+// String table: the window title and class, and the labels of the menu bar
+// (from the command table).
+#include <array>
+
+#include "res/commands.h"
 #include "res/resources.h"
 
-const StringResource StringTable[] = {
-    {WindowTitleId, u"Marvik"},
-    {WindowClassId, u"Marvik"},
-    {103, u"Выход"},
-    {104, u"Действия"},
-    {105, u"Опции"},
-    {107, u"<-"},
-    {108, u"->"},
-};
-const std::size_t StringTableSize = sizeof(StringTable) / sizeof(StringTable[0]);
+namespace {
+
+constexpr std::size_t BarButtonCount() {
+  std::size_t n = 0;
+  for (const CommandRow& row : CommandTable) n += row.place == Menu::Bar;
+  return n;
+}
+
+constexpr auto BuildStringTable() {
+  std::array<StringResource, 2 + BarButtonCount()> strings{};
+  strings[0] = {WindowTitleId, u"Marvik"};
+  strings[1] = {WindowClassId, u"Marvik"};
+  std::size_t n = 2;
+  for (const CommandRow& row : CommandTable)
+    if (row.place == Menu::Bar) strings[n++] = {row.labelId, row.label};
+  return strings;
+}
+
+constexpr auto Strings = BuildStringTable();
+
+}  // namespace
+
+const StringResource* const StringTable = Strings.data();
+const std::size_t StringTableSize = Strings.size();

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 #include "platform/file_seam.h"
 #include "platform/headless/headless_device.h"
 #include "study/done_table.h"

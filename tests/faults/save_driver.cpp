@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/shell.h"
+#include "platform/device_seam.h"
 #include "platform/qt/platform_qt.h"
 #include "save_versions.h"
 #include "settings/settings.h"

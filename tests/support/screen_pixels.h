@@ -5,7 +5,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 #include "platform/win.h"

@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <cmath>
 
-#include "app/shell.h"
 #include "platform/device_control.h"
+#include "platform/device_seam.h"
 #include "platform/dialog_template.h"
 #include "platform/qt/platform_qt.h"
 #include "res/resources.h"

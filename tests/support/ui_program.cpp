@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shell.h"
 #include "bank/key_file.h"
+#include "platform/device_seam.h"
 #include "platform/file_seam.h"
 #include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"

@@ -18,6 +18,7 @@
 
 #include "platform/device_control.h"
 #include "platform/qt/platform_qt.h"
+#include "res/commands.h"
 #include "res/resources.h"
 #include "support/ui_main.h"
 #include "support/ui_platform.h"
@@ -68,7 +69,7 @@ TEST_F(PlatformTest, AcceleratorsActInTheMainLoopOnlyAndNotUnderAMessageBox) {
   std::vector<WPARAM> commands;
   for (const Received& r : received)
     if (r.message == WM_COMMAND) commands.push_back(LOWORD(r.w));
-  EXPECT_EQ(commands, (std::vector<WPARAM>{40003, 40000}));
+  EXPECT_EQ(commands, (std::vector<WPARAM>{CmdAbout, CmdExit}));
   SendKey(w, QEvent::KeyPress, Qt::Key_A, u"a", false, Qt::ControlModifier);  // loop over
   EXPECT_EQ(Count(WM_COMMAND), 2);
 }

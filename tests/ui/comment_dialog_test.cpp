@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell.h"
 #include "dialogs/comment_dialog.h"
 #include "platform/device_control.h"
+#include "platform/device_seam.h"
 #include "platform/device_seam.h"
 #include "platform/qt/window_object.h"
 #include "res/dialog_ids.h"

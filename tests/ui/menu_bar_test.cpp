@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/qt/platform_qt.h"
+#include "res/commands.h"
 #include "res/resources.h"
 #include "support/ui_platform.h"
 
@@ -53,7 +54,7 @@ TEST_F(MenuBarTest, FiveButtonsFromTheResource) {
   Button(QStringLiteral("->"))->click();
   EXPECT_TRUE(Commands().empty());  // posted
   Drain();
-  EXPECT_EQ(Commands(), (std::vector<WPARAM>{40000, 40005}));
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{CmdExit, CmdForward}));
 }
 
 // The device screen of a scale: the window with its bar is 240·s x 320·s.
@@ -91,7 +92,7 @@ TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
                                 QStringLiteral("Следующий"),
                                 QStringLiteral("Перейти к вопросу...")}));
   Drain();
-  EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{CmdFinish}));
   EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));
 }
 
@@ -195,9 +196,9 @@ TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {
 TEST_F(MenuBarTest, CommandsAreGreyedByIdOnItemsAndButtons) {
   auto* menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
-  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
-  EXPECT_EQ(EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(menu, CmdBack, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
   EXPECT_EQ(EnableMenuItem(menu, 12345, MF_BYCOMMAND | MF_GRAYED), 0xFFFFFFFFu);
   EXPECT_TRUE(DrawMenuBar(bar));
   EXPECT_FALSE(Button(QStringLiteral("<-"))->isEnabled());
@@ -206,10 +207,10 @@ TEST_F(MenuBarTest, CommandsAreGreyedByIdOnItemsAndButtons) {
   ChooseFromPopup(Button(QStringLiteral("Действия")), QStringLiteral("Завершить"));
   Drain();
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
   ChooseFromPopup(Button(QStringLiteral("Действия")), QStringLiteral("Завершить"));
   Drain();
-  EXPECT_EQ(Commands(), (std::vector<WPARAM>{32784}));
+  EXPECT_EQ(Commands(), (std::vector<WPARAM>{CmdFinish}));
 }
 
 // The bar is drawn again only when what it shows changed: an item greyed or
@@ -237,13 +238,13 @@ TEST_F(MenuBarTest, BarIsDrawnAgainOnlyWhenAnItemChanged) {
     return counter.paints > 0;
   };
   EXPECT_FALSE(drawn([] {}));
-  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED); }));
-  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED); }));
-  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_GRAYED); }));
-  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_ENABLED); }));
+  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_FALSE(drawn([&] { EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_GRAYED); }));
+  EXPECT_TRUE(drawn([&] { EnableMenuItem(menu, CmdBack, MF_BYCOMMAND | MF_GRAYED); }));
   EXPECT_TRUE(drawn([&] {
-    EnableMenuItem(menu, 40004, MF_BYCOMMAND | MF_ENABLED);
-    EnableMenuItem(menu, 32784, MF_BYCOMMAND | MF_ENABLED);
+    EnableMenuItem(menu, CmdBack, MF_BYCOMMAND | MF_ENABLED);
+    EnableMenuItem(menu, CmdFinish, MF_BYCOMMAND | MF_ENABLED);
   }));
   EXPECT_TRUE(Button(QStringLiteral("<-"))->isEnabled());
   widget->removeEventFilter(&counter);

@@ -6,6 +6,7 @@
 
 #include "platform/device_control.h"
 #include "platform/qt/platform_qt.h"
+#include "res/commands.h"
 #include "support/ui_platform.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(PlatformTest, APaintValidatesAPendingRequest) {
 
 TEST_F(PlatformTest, APostedCommandRunsBeforeThePaintRequestedWithIt) {
   RequestMainWindowPaint();
-  PostMessageW(window, WM_COMMAND, 32784, 0);
+  PostMessageW(window, WM_COMMAND, CmdFinish, 0);
   EXPECT_EQ(Count(WM_COMMAND), 0);  // posted
   Drain();
   EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));
