@@ -29,6 +29,7 @@ constexpr int IDC_START_TICKET_BOX = ControlOf(&SettingsRecord::nBeg);  // "На
 constexpr int IDC_GO_TO_NEXT = ControlOf(&SettingsRecord::nGoToNext);
 constexpr int IDC_ONLY_IF_RIGHT = ControlOf(&SettingsRecord::nGTNIfRight);
 constexpr int IDC_SHUFFLE = ControlOf(&SettingsRecord::nShuffle);
+constexpr int IDC_SHOW_RIGHT = ControlOf(&SettingsRecord::nShowRight);
 constexpr int IDC_START_TICKET = ControlOf(&SettingsRecord::nBiletBeg);  // number edits, spins
 constexpr int IDC_START_TICKET_SPIN = SpinControlOf(&SettingsRecord::nBiletBeg);
 constexpr int IDC_EXAM_MINUTES = ControlOf(&SettingsRecord::time_max);

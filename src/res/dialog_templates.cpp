@@ -173,6 +173,7 @@ std::vector<BYTE> SettingsTemplate() {
           // In the room under OK and Cancel that the full-screen dialog has.
           {ControlOf(&SettingsRecord::nExamRules), Button, u"Экзамен по правилам ГИБДД", CheckBox,
            3, 164, 151, 10},
+          {IDC_SHOW_RIGHT, Button, u"Показывать правильный ответ", CheckBox, 3, 175, 151, 10},
       });
 }
 

@@ -26,6 +26,7 @@ struct SettingsRecord {
   std::int32_t nShuffle;
   std::int32_t nExamRules;
   std::int32_t nWindow;
+  std::int32_t nShowRight;
   ScaleFactors DisplayScale;  // (2, 2) when nVGA is 1, else (1, 1)
 };
 extern SettingsRecord Settings;
@@ -138,6 +139,10 @@ inline constexpr SettingRow SettingRows[] = {
     {u"nWindow", &SettingsRecord::nWindow,
      "main window: the factor its screen was drawn at, plus 256 when maximised",
      {1, WindowMaximized + LargestWindowZoom}, 0},
+    {.name = u"nShowRight", .field = &SettingsRecord::nShowRight,
+     .meaning = "after a wrong answer in training, the right box shown green beside it",
+     .range = {0, 1}, .replacement = 0, .control = {ControlKind::CheckBox, 1009, 0, nullptr},
+     .firstStart = 1},
 };
 // clang-format on
 inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];

@@ -3,6 +3,7 @@
 #include "study/answer_evaluation.h"
 
 #include "bank/question_bank.h"
+#include "bank/question_loader.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/answer_memory.h"
@@ -11,6 +12,14 @@
 #include "study/navigation.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
+
+ShownRightRecord ShownRight = {};
+
+bool RightAnswerShown() {
+  return ShownRight.rightSlot != 0 && ShownRight.load == QuestionLoads &&
+         ShownRight.ticket == StudyState.CurrentTicket &&
+         ShownRight.question == StudyState.CurrentQuestion;
+}
 
 namespace {
 // Strict on all four sides: a tap on a box's outline hits nothing.
@@ -44,13 +53,19 @@ void JudgeTraining(std::uint16_t x, std::uint16_t y) {
 
   RememberAnswer(t, q, k == RightSlot);
   if (k == RightSlot) {
-    DoneTable[DoneIndex(t, q)] = 1;
+    // The right answer the program showed is not the learner's: open until shown again.
+    if (!RightAnswerShown()) DoneTable[DoneIndex(t, q)] = 1;
     DrawAnswerBox(WindowDC, k, RightColor);
     if (Settings.nGoToNext) GoNext(1);
     return;
   }
   DoneTable[DoneIndex(t, q)] = 0;
   DrawAnswerBox(WindowDC, k, WrongColor);
+  if (Settings.nShowRight != 0 && RightSlot >= 1 && RightSlot <= AnswerSlots) {
+    if (!RightAnswerShown()) ShownRight = {QuestionLoads, t, q, 0, RightSlot};
+    ShownRight.wrongSlots |= 1 << k;
+    DrawAnswerBox(WindowDC, RightSlot, RightColor);
+  }
   if (Settings.ShowCommL) ShowComment(record.comment);
   if (Settings.nGoToNext && !Settings.nGTNIfRight) GoNext(1);
 }

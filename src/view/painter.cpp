@@ -10,6 +10,7 @@
 #include "platform/cp1251.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
+#include "study/answer_evaluation.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -124,6 +125,14 @@ void DrawQuestionScreen(HDC surface) {
   DrawAnswerBox(surface, 0, QuestionFill);
   for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
 
+  // A wrong answer in training keeps the right one beside it, also under a
+  // paint (the comment dialog closing).
+  if (StudyState.Mode == Training && RightAnswerShown()) {
+    for (int k = 1; k <= AnswerSlots; ++k)
+      if (ShownRight.wrongSlots & (1 << k)) DrawAnswerBox(surface, k, WrongColor);
+    DrawAnswerBox(surface, ShownRight.rightSlot, RightColor);
+    return;
+  }
   // The picture's message box runs a loop of its own, in which the exam clock
   // may have ended the exam: look at the mode again.
   if (StudyState.Mode != Exam) return;

@@ -75,6 +75,7 @@ class EvaluationTest : public ::testing::Test {
     StudyState.DataReady = 1;
     Settings.time_max = 2;
     Settings.nSerialB = 1;  // the next training question is the next in order
+    Settings.nShowRight = 0;  // the described training: the wrong box alone
     AnswerBoxes[0] = QuestionBox;
     for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = AnswerBox(k);
   }

@@ -49,6 +49,7 @@ class KeyFileTest : public ::testing::Test {
     StudyState.DataReady = 1;
     Settings.time_max = 2;
     Settings.nSerialB = 1;
+    Settings.nShowRight = 0;  // the described training: the wrong box alone
     AnswerBoxes[0] = {10, 10, 230, 90};
     for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = {10, 100 + 40 * (k - 1), 230, 130 + 40 * (k - 1)};
     folder.WriteEveryQuestion([](int, int) {

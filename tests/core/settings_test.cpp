@@ -35,8 +35,16 @@ const std::vector<Option> StoredOptions = {
     {u"nToBilet", &SettingsRecord::nToBilet},   {u"nToVopr", &SettingsRecord::nToVopr},
     {u"nGoToNext", &SettingsRecord::nGoToNext}, {u"nGTNIfRight", &SettingsRecord::nGTNIfRight},
     {u"nShuffle", &SettingsRecord::nShuffle},   {u"nExamRules", &SettingsRecord::nExamRules},
-    {u"nWindow", &SettingsRecord::nWindow},
+    {u"nWindow", &SettingsRecord::nWindow},     {u"nShowRight", &SettingsRecord::nShowRight},
 };
+
+// What a first start gives each option, written out by hand: the text size 12,
+// the right answer shown, every other option 0.
+std::int32_t FirstStartValue(const Option& o) {
+  if (o.field == &SettingsRecord::nText) return 12;
+  if (o.field == &SettingsRecord::nShowRight) return 1;
+  return 0;
+}
 
 std::int32_t Stored(const std::u16string& name) {
   const std::vector<BYTE>& b = Headless().registry.at(name);
@@ -71,7 +79,7 @@ TEST_F(SettingsTest, LoadWithNoKeyGivesTheDefaults) {
   Scramble();
   LoadSettings();
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
+    EXPECT_EQ(Settings.*o.field, FirstStartValue(o)) << Utf8(o.name);
   EXPECT_EQ(Settings.DisplayScale.x, 1);
   EXPECT_EQ(Settings.DisplayScale.y, 1);
   EXPECT_EQ(ScaleFactor(), 1);
@@ -255,7 +263,7 @@ TEST_F(SettingsTest, SaveAfterLoadingNothingStoresTheDefaults) {
   SaveSettings();
   ASSERT_EQ(Headless().registry.size(), StoredOptions.size());
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Stored(o.name), o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
+    EXPECT_EQ(Stored(o.name), FirstStartValue(o)) << Utf8(o.name);
 }
 
 TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
@@ -268,7 +276,7 @@ TEST_F(SettingsTest, UnavailableRegistryReadsZeroAndSaveGoesOnWithoutIt) {
 
   LoadSettings();
   for (const Option& o : StoredOptions)
-    EXPECT_EQ(Settings.*o.field, o.field == &SettingsRecord::nText ? 12 : 0) << Utf8(o.name);
+    EXPECT_EQ(Settings.*o.field, FirstStartValue(o)) << Utf8(o.name);
   EXPECT_EQ(Settings.DisplayScale.x, 1);
 
   Settings.nToBilet = 9;
@@ -359,7 +367,7 @@ TEST_F(SettingsTest, RoundTripStoresWhatWasLoadedAndWhatTrainingChanged) {
       {u"nSerialB", 1}, {u"nBeg", 1},      {u"ShowCommL", 0}, {u"ShowCommE", 1},
       {u"time_max", 7}, {u"nBiletBeg", 3}, {u"nVGA", 1},      {u"nText", 12},
       {u"nToBilet", 4}, {u"nToVopr", 6},   {u"nGoToNext", 1}, {u"nGTNIfRight", 0},
-      {u"nShuffle", 0}, {u"nExamRules", 1}, {u"nWindow", 0x102}};
+      {u"nShuffle", 0}, {u"nExamRules", 1}, {u"nWindow", 0x102}, {u"nShowRight", 1}};
   for (const auto& [name, value] : stored) SetRegistryValue(name, value);
 
   LoadSettings();

@@ -198,6 +198,7 @@ TEST_F(ProgramTest, NavigationKeysInIdleChangeNothing) {
 
 TEST_F(ProgramTest, StylusReleaseAnswersTheTappedBox) {
   Run([&] {
+    Settings.nShowRight = 0;  // the described training: a right tap after a wrong one counts
     Command(CmdTraining);
     const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
     const int right = RightSlot;
@@ -218,6 +219,7 @@ TEST_F(ProgramTest, DigitKeysAnswerWithTheirBox) {
   Run([&] {
     TypeKey(Qt::Key_1);  // the title screen: nothing to answer
     EXPECT_EQ(StudyState.Mode, Idle);
+    Settings.nShowRight = 0;  // the described training: a right tap after a wrong one counts
     Command(CmdTraining);
     const int t = StudyState.CurrentTicket, q = StudyState.CurrentQuestion;
     const int right = RightSlot;

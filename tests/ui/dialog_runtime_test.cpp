@@ -52,6 +52,8 @@ TEST_F(DialogTest, ControlsAreCreatedFromTheTemplates) {
       {SettingsDialogId, IDC_TEXT_SIZE_SPIN, u"msctls_updown32", "", 0x50000022, 116, 117, 9, 13},
       {SettingsDialogId, IDC_TEXT_SIZE, u"Edit", "", 0x50802080, 95, 117, 22, 13},
       {SettingsDialogId, IDC_EXAM_MINUTES_UNIT, u"Static", "мин.", 0x50020000, 128, 106, 14, 8},
+      {SettingsDialogId, IDC_SHOW_RIGHT, u"Button", "Показывать правильный ответ", 0x50010003, 3, 175,
+       151, 10},
       {CommentDialogId, IDOK, u"Button", "OK", 0x50010001, 63, 146, 27, 14},
       {CommentDialogId, IDC_MESSAGE_TEXT, u"Edit", "", 0x50A00844, 7, 7, 144, 136},
       {AboutDialogId, IDC_STATIC, u"Static", nullptr, 0x50020081, 7, 7, 126, 56},

@@ -7,6 +7,7 @@
 #include "platform/device_seam.h"
 #include "platform/file_seam.h"
 #include "settings/settings.h"
+#include "study/answer_evaluation.h"
 #include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/exam_clock.h"
@@ -76,6 +77,7 @@ void ResetHeadlessDevice() {
   std::memset(DoneTable, 0, sizeof DoneTable);
   ExamMistakes = {};
   AnswerMemory = {};
+  ShownRight = {};
   Settings = FirstStartSettings();
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
