@@ -1,6 +1,6 @@
 // The study records as the core tests set them up and look at them: done flags
-// by position, an exam sheet as a draw leaves it, the idle state a reset leaves,
-// and the fixture of the study tests.
+// by position, the random values of a draw, an exam sheet as a draw leaves it,
+// the idle state a reset leaves, and the fixture of the study tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device_control.h"
 #include "platform/file_seam.h"
 #include "platform/headless/headless_device.h"
 #include "study/done_table.h"
@@ -33,6 +34,25 @@ inline int DoneCount() {
 
 inline void MarkDone(const std::vector<Position>& positions, std::uint8_t flag = 1) {
   for (auto [t, q] : positions) DoneTable[DoneIndex(t, q)] = flag;
+}
+
+// Random values that make the draw pick ticket t: the units digit from the
+// first value, the tens group from the second; high bits are noise the draw
+// must drop.
+inline void QueueTicket(int t) {
+  Device().randomQueue.push_back(static_cast<DWORD>(0x5A5A0 + (t - 1) % 10));
+  Device().randomQueue.push_back(static_cast<DWORD>(0x7F7F0 * 4 + (t - 1) / 10));
+}
+
+// A ticket for each entry 1..20, all different, spread over the 40 tickets.
+inline std::vector<int> SpreadTickets() {
+  std::vector<int> t(ExamLength + 1, 0);
+  for (int i = 1; i <= ExamLength; ++i) t[i] = (i * 7) % 40 + 1;
+  return t;
+}
+
+inline void QueueTickets(const std::vector<int>& tickets) {
+  for (int i = 1; i <= ExamLength; ++i) QueueTicket(tickets[i]);
 }
 
 inline Position Current() { return {StudyState.CurrentTicket, StudyState.CurrentQuestion}; }
