@@ -785,8 +785,7 @@ TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
   base.Write("out/Texts/key.txt", "an old key");
   base.Write("out/Pic/41-1.gif", "not a place the import writes");
   base.Link("out/elsewhere", "/nonexistent/target");
-  const char* kept[] = {"result.dat",     "mistakes.dat",     "history.dat",
-                        "notes/mine.txt", "Texts/readme.txt", "Pic/41-1.gif"};
+  const char* kept[] = {"history.dat", "notes/mine.txt", "Texts/readme.txt", "Pic/41-1.gif"};
   std::map<std::string, std::pair<FileIdentity, std::string>> before;
   for (const char* name : kept)
     before[name] = {IdentityOf(Out() + "/" + name), base.Read(std::string("out/") + name)};
@@ -799,6 +798,9 @@ TEST_F(ImportTest, ProgressAndOtherFilesInOutStayUntouched) {
     EXPECT_EQ(base.Read(std::string("out/") + name), before[name].second);
   }
   EXPECT_EQ(fs::read_symlink(Out() + "/elsewhere"), "/nonexistent/target");
+  // Progress of questions the folder does not name cannot be moved: they start open.
+  EXPECT_EQ(base.Read("out/result.dat"), std::string(800, '\0'));
+  EXPECT_EQ(base.Read("out/mistakes.dat"), "");
   EXPECT_FALSE(base.Exists("out/Texts/key.txt"))
       << "an earlier import's key does not judge this one";
   EXPECT_TRUE(StagingFolders(base.path()).empty());
@@ -1209,26 +1211,6 @@ TEST_F(ImportTest, OwnKeyKeepsEveryQuestionAtItsPublishedPlace) {
   }
   ExpectTrainerJudgesByTheSetsKey(Out(), set);
   ExpectCheckerFindsNothing(Out());
-}
-
-// Progress belongs to the questions it was made on: a folder whose result.dat
-// was made on other questions is told in one line, and left as it is.
-TEST_F(ImportTest, ProgressOfOtherQuestionsIsToldInOneLine) {
-  const std::string progress(800, '\x01');
-  base.Write("out/result.dat", progress);
-  const std::string line = "holds progress (result.dat, mistakes.dat) of other questions";
-  Result first = ImportSet();
-  ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_TRUE(Contains(first.out, line)) << first.out;
-  EXPECT_TRUE(Contains(first.out, "\"Прогресс...\"")) << first.out;
-  Result again = ImportSet();
-  EXPECT_FALSE(Contains(again.out, line)) << "the same questions again: " << again.out;
-  Result deviceKey = ImportSet({"--device-key"});
-  EXPECT_TRUE(Contains(deviceKey.out, line)) << "other places, other answers: " << deviceKey.out;
-  set.At(12, 4).text = "Другой вопрос";
-  Result changed = ImportSet({"--device-key"});
-  EXPECT_TRUE(Contains(changed.out, line)) << changed.out;
-  EXPECT_EQ(base.Read("out/result.dat"), progress);
 }
 
 // A set as the layouts of public sets carry it: WebP pictures under .jpg

@@ -49,20 +49,28 @@ std::string TopicName(const std::string& utf8, const std::string& what, ImportRe
   return fitted.bytes;
 }
 
-// The question file: the answers in the set's order, or with the right one on
-// the built-in key's line and the others in their order around it.
-std::string QuestionFile(const SetQuestion& sq, int keyLine, const std::string& label,
-                         ImportReport& report) {
+// The question's lines as written: the answers in the set's order, or with
+// the right one on the built-in key's line and the others in their order around it.
+struct WrittenQuestion {
+  std::string text;
+  std::vector<std::string> answers;  // in the set's order
+  std::string bytes;                 // the question file
+};
+
+WrittenQuestion QuestionFile(const SetQuestion& sq, int keyLine, const std::string& label,
+                             ImportReport& report) {
+  WrittenQuestion written;
+  written.text = Field(sq.text, TextLimit, label + ": the question", report);
+  for (std::size_t k = 0; k < sq.answers.size(); ++k)
+    written.answers.push_back(Field(sq.answers[k].text, TextLimit,
+                                    label + ": answer " + std::to_string(k + 1), report));
   std::vector<int> order;
   for (int k = 1; k <= static_cast<int>(sq.answers.size()); ++k)
     if (keyLine == 0 || k != sq.Right()) order.push_back(k);
   if (keyLine != 0) order.insert(order.begin() + (keyLine - 1), sq.Right());
-  std::string bytes = Field(sq.text, TextLimit, label + ": the question", report) + "\n";
-  for (int k : order)
-    bytes += Field(sq.answers[k - 1].text, TextLimit,
-                   label + ": answer " + std::to_string(k), report) +
-             "\n";
-  return bytes;
+  written.bytes = written.text + "\n";
+  for (int k : order) written.bytes += written.answers[static_cast<std::size_t>(k - 1)] + "\n";
+  return written;
 }
 
 // What became of one picture file, for every question that names it.
@@ -134,7 +142,6 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
                         KeyChoice key, ImportReport& report, std::string& error) {
   const bool ownKey = key == KeyChoice::OwnKey;
   std::string comments, map, keyFile;
-  bool sameQuestions = true;  // as OUT held them: its progress is of this content
   std::pair<int, int> placeOf[TicketCount + 1][QuestionsPerTicket + 1];
   auto plan = std::make_unique<PicturePlan>();
   PlanPictures(set, placement, *plan);
@@ -152,11 +159,15 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
       std::string label = Source(sq) + " (" + Place(t, q) + ")";
       map += Place(t, q) + " <- " + Source(sq) + "\n";
       const std::string file = "Texts/" + Place(t, q) + ".txt";
-      const std::string bytes = QuestionFile(sq, ownKey ? 0 : BuiltInKeyOf(t, q), label, report);
-      sameQuestions = sameQuestions && folder.HeldBefore(file, bytes);
-      if (!folder.Write(file, bytes, error)) return false;
+      const WrittenQuestion written =
+          QuestionFile(sq, ownKey ? 0 : BuiltInKeyOf(t, q), label, report);
+      if (!folder.Write(file, written.bytes, error)) return false;
       keyFile += static_cast<char>('0' + sq.Right());
-      comments += Field(sq.tip, CommentLimit, label + ": the explanation", report) + "\n";
+      const std::string comment = Field(sq.tip, CommentLimit, label + ": the explanation", report);
+      comments += comment + "\n";
+      report.identities[static_cast<std::size_t>(DoneIndex(t, q))] = IdentityOf(
+          sq, written.text, written.answers,
+          written.answers[static_cast<std::size_t>(sq.Right() - 1)], comment);
 
       if (sq.picture.empty() && sq.pictureProblem.empty()) continue;  // none named
       ++report.picturesFound;
@@ -220,9 +231,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
     ++report.topics;
   }
 
-  sameQuestions = sameQuestions && (ownKey ? folder.HeldBefore("Texts/key.txt", keyFile)
-                                           : !folder.HeldAnything("Texts/key.txt"));
-  report.otherProgress = folder.HoldsProgress() && !sameQuestions;
+  report.topicsFile = topics;
   return folder.Write("Texts/comments.txt", comments, error) &&
          (!ownKey || folder.Write("Texts/key.txt", keyFile, error)) &&
          (topics.empty() || folder.Write("Texts/topics.txt", topics, error)) &&

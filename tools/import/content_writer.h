@@ -6,6 +6,7 @@
 
 #include "output_folder.h"
 #include "question_placement.h"
+#include "release_progress.h"
 #include "ticket_set.h"
 
 struct ImportReport {
@@ -18,7 +19,8 @@ struct ImportReport {
   int decodedPictures = 0;         // distinct picture files decoded
   int longFields = 0;               // texts longer than their fields, written whole
   int topics = 0;              // lines of Texts/topics.txt
-  bool otherProgress = false;  // OUT holds progress of content other than this
+  std::string topicsFile;      // Texts/topics.txt as written
+  IdentityTable identities;    // each place's question as the next release will know it
 };
 
 // How the right answers are told to the trainer.

@@ -1,4 +1,5 @@
-// marvik-import ROOT OUT [--category A_B] [--format NAME] [--device-key]:
+// marvik-import ROOT OUT [--category A_B] [--format NAME] [--device-key]
+// [--keep-progress yes|no]:
 // turns an open ticket set into a content folder that the trainer judges by
 // the set's own right answers (Texts/key.txt), or by its built-in key.
 // Exit 0 when OUT was written (notes printed), 1 when the set cannot be read
@@ -16,6 +17,7 @@
 #include "output_folder.h"
 #include "picture_conversion.h"
 #include "question_placement.h"
+#include "release_progress.h"
 #include "set_layouts.h"
 #include "ticket_set.h"
 
@@ -29,6 +31,7 @@ constexpr int FewMissingPictures = 3;
 std::string Usage() {
   std::string usage =
       "usage: marvik-import ROOT OUT [--category A_B] [--format NAME] [--device-key]\n"
+      "                    [--keep-progress yes|no]\n"
       "  ROOT          the ticket set: its folder, or its single JSON file\n"
       "  OUT           the content folder to write (OUT/Texts, OUT/Pic, OUT/import-map.txt)\n"
       "  --category C  the set's category folder (A_B or C_D, default A_B)\n"
@@ -37,7 +40,9 @@ std::string Usage() {
     usage += std::string("                  ") + layout.name + "  " + layout.what + "\n";
   usage +=
       "  --device-key  place the questions for the built-in answer key (exchanges, no\n"
-      "                Texts/key.txt) instead of keeping each at its published place\n";
+      "                Texts/key.txt) instead of keeping each at its published place\n"
+      "  --keep-progress no  start over: the progress in OUT (result.dat, mistakes.dat,\n"
+      "                answers.dat) is left behind instead of moved with its questions\n";
   return usage;
 }
 
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   QCoreApplication app(argc, argv);  // image plugins are found through it
   std::vector<std::string> paths;
-  std::string category = "A_B", format;
+  std::string category = "A_B", format, keep = "yes";
   KeyChoice key = KeyChoice::OwnKey;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -97,6 +102,10 @@ int main(int argc, char** argv) {
       format = argv[++i];
     } else if (arg.rfind("--format=", 0) == 0) {
       format = arg.substr(9);
+    } else if (arg == "--keep-progress" && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (arg.rfind("--keep-progress=", 0) == 0) {
+      keep = arg.substr(16);
     } else if (arg == "--device-key") {
       key = KeyChoice::DeviceKey;
     } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
@@ -108,7 +117,9 @@ int main(int argc, char** argv) {
   }
   bool knownFormat = format.empty();
   for (const SetLayout& layout : SetLayouts()) knownFormat = knownFormat || format == layout.name;
-  if (paths.size() != 2 || !IsCategoryName(category) || !knownFormat) {
+  const bool keepProgress = keep != "no";
+  if (paths.size() != 2 || !IsCategoryName(category) || !knownFormat ||
+      (keep != "yes" && keep != "no")) {
     if (!knownFormat)
       std::fprintf(stderr, "marvik-import: no layout is called %s\n", format.c_str());
     std::fputs(Usage().c_str(), stderr);
@@ -154,7 +165,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!folder.Open(out, error)) return Fail(error);
   ImportReport report;
-  if (!WriteContentFolder(folder, *set, *placement, key, report, error) || !folder.Finish(error))
+  ReleaseChanges changes;
+  if (!WriteContentFolder(folder, *set, *placement, key, report, error) ||
+      !CarryProgress(folder, report.identities, report.topicsFile, keepProgress, changes, error) ||
+      !folder.Finish(error))
     return Fail(error + "; " + out + " is as it was");
 
   std::vector<std::string> exchanges = DescribeExchanges(*placement, answers);
@@ -193,11 +207,7 @@ int main(int argc, char** argv) {
                  "above): written whole, the trainer shows them empty and marvik-check-content "
                  "reports them\n",
                  report.longFields, report.longFields == 1 ? "text is" : "texts are");
-  if (report.otherProgress)
-    std::printf(
-        "marvik-import: %s holds progress (result.dat, mistakes.dat) of other questions; it is "
-        "left as it is: to start over, choose \"Прогресс...\" in \"Опции\" and \"Начать "
-        "заново\"\n",
-        out.c_str());
+  if (changes.compared)
+    std::printf("marvik-import: %s: %s\n", out.c_str(), DescribeChanges(changes).c_str());
   return 0;
 }

@@ -96,8 +96,8 @@ std::string Join(const std::string& relative, const char* name) {
 }  // namespace
 
 bool IsImportedName(const std::string& relative) {
-  static const char* const own[] = {"import-map.txt", "Texts/comments.txt", "Texts/key.txt",
-                                    "Texts/topics.txt"};
+  static const char* const own[] = {"import-map.txt", "import-ids.txt", "Texts/comments.txt",
+                                    "Texts/key.txt", "Texts/topics.txt"};
   for (const char* name : own)
     if (relative == name) return true;
   if (relative.rfind("Texts/", 0) == 0) return IsPlaceName(relative.substr(6), ".txt");
@@ -217,6 +217,7 @@ bool OutputFolder::Write(const std::string& relative, const std::string& bytes,
   int code = WriteAll(fd, bytes.data(), bytes.size());
   if (::close(fd) != 0 && !code) code = errno;
   if (code) return Failed(error, out_ + "/" + relative + ": cannot be written", code);
+  replaced_.insert(relative);
   return true;
 }
 
@@ -263,6 +264,28 @@ bool OutputFolder::HeldBefore(const std::string& relative, const std::string& by
   }
   ::close(fd);
   return same && at == bytes.size();
+}
+
+bool OutputFolder::ReadHeld(const std::string& relative, std::size_t most,
+                            std::string& bytes) const {
+  bytes.clear();
+  const int fd = ::openat(outFd_, relative.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) <= most;
+  char chunk[1 << 14];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+    ok = bytes.size() <= most;  // a file that grows while it is read
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 bool OutputFolder::HeldAnything(const std::string& relative) const {
@@ -321,7 +344,7 @@ bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int 
   ::closedir(dir);
   for (const std::string& name : names) {
     const std::string rel = Join(relative, name.c_str());
-    if (IsImportedName(rel)) continue;  // replaced by this import, never opened
+    if (IsImportedName(rel) || replaced_.count(rel)) continue;  // replaced, never opened
     if (++carried_ > MostCarried) {
       error = out_ + ": holds more than " + std::to_string(MostCarried) +
               " files the import did not write; import into a folder of its own";

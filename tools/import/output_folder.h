@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <set>
 #include <string>
 
 // The files an import writes, relative to OUT: Texts/<t>-<q>.txt,
@@ -41,6 +42,12 @@ class OutputFolder {
   bool HeldBefore(const std::string& relative, const std::string& bytes) const;
   // Whether anything stands at relative in OUT now.
   bool HeldAnything(const std::string& relative) const;
+  // The bytes of the regular file at relative in OUT now (no link followed),
+  // when it holds at most most of them.
+  bool ReadHeld(const std::string& relative, std::size_t most, std::string& bytes) const;
+  // Leaves the entry relative of OUT behind: the new folder has it only if
+  // this import writes it.
+  void Drop(const std::string& relative) { replaced_.insert(relative); }
 
   // Carries every entry of OUT that the import did not write into the new
   // folder (hard links: the same files, untouched), flushes it and swaps it
@@ -65,4 +72,5 @@ class OutputFolder {
   bool madeOut_ = false;  // OUT did not exist before this import
   bool holdsProgress_ = false;
   long carried_ = 0;  // entries carried over so far
+  std::set<std::string> replaced_;  // entries of OUT written anew or dropped: not carried
 };

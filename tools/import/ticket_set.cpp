@@ -82,6 +82,12 @@ std::string ReadTicketQuestion(const QJsonValue& value, SetQuestion& q) {
 
   if (!OptionalText(object, "answer_tip", q.tip)) return "has an \"answer_tip\" that is not text";
   if (!OptionalText(object, "image", q.image)) return "has an \"image\" that is not text";
+  // The set's own name of the question, text or a number; anything else is no id.
+  const QJsonValue id = object.value(QLatin1String("id"));
+  q.id = id.isString()   ? Utf8(id.toString())
+         : id.isDouble() ? Utf8(QString::number(id.toDouble(), 'g', 17))
+                         : std::string();
+  if (!HasText(q.id)) q.id.clear();
   // Topics are a help, not the question: names that are no text are passed over.
   q.topics.clear();
   const QJsonValue topics = object.value(QLatin1String("topic"));

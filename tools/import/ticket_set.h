@@ -24,6 +24,7 @@ struct SetQuestion {
   std::string picture;              // the file it resolves to inside the root; "" for none
   std::string pictureProblem;       // why a named picture cannot be used
   std::vector<std::string> topics;  // the topic names the question carries (UTF-8)
+  std::string id;                   // the set's "id" (a digest of the question), "" for none
 
   int Right() const;  // 1-based number of the correct answer
 };
