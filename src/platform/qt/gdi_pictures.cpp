@@ -23,7 +23,9 @@ struct KeptPicture {
   FileStamp stamp;
   QImage image;
 };
-constexpr std::size_t KeptPictures = 4;
+// The picture and its larger copy of the question shown and of the five
+// before it: a training round over a few open questions decodes each once.
+constexpr std::size_t KeptPictures = 12;
 
 std::vector<KeptPicture>& Pictures() {
   static auto* kept = new std::vector<KeptPicture>;

@@ -94,13 +94,49 @@ void CopyPixels(QImage& to, QPoint at, const QImage& from, QRect part) {
   }
 }
 
+// Scaled copies kept for the next stretch of the same pixels to the same
+// size: a repaint of the question shown, or of one shown a few steps before,
+// draws its picture without averaging the larger copy down again. A source is
+// told by its cache key, which changes whenever its pixels may have.
+struct ScaledCopy {
+  qint64 source;
+  QRect part;
+  QSize size;
+  bool halftone;
+  QImage pixels;  // not mirrored
+};
+constexpr std::size_t KeptScaledCopies = 6;
+
+std::vector<ScaledCopy>& ScaledCopies() {
+  static auto* kept = new std::vector<ScaledCopy>;
+  return *kept;
+}
+
+QImage ScaledPart(const QImage& from, const QRect& part, int width, int height, bool halftone) {
+  std::vector<ScaledCopy>& kept = ScaledCopies();
+  const qint64 source = from.cacheKey();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->source != source || it->part != part || it->size != QSize(width, height) ||
+        it->halftone != halftone)
+      continue;
+    ScaledCopy found = std::move(*it);  // the most recent last
+    kept.erase(it);
+    kept.push_back(std::move(found));
+    return kept.back().pixels;
+  }
+  QImage pixels = from.copy(part).scaled(
+      width, height, Qt::IgnoreAspectRatio,
+      halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
+  if (kept.size() >= KeptScaledCopies) kept.erase(kept.begin());
+  kept.push_back({source, part, QSize(width, height), halftone, pixels});
+  return pixels;
+}
+
 // The source part scaled whole to the destination's size, then drawn; all in
 // device pixels.
 void StretchWhole(QImage& to, int x, int y, int width, int height, const QImage& from,
                   const QRect& part, bool mirrorX, bool mirrorY, bool halftone) {
-  QImage pixels = from.copy(part).scaled(
-      width, height, Qt::IgnoreAspectRatio,
-      halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
+  QImage pixels = ScaledPart(from, part, width, height, halftone);
   if (mirrorX || mirrorY) pixels = pixels.mirrored(mirrorX, mirrorY);
   if (FactorOf(to) > 1) {
     CopyPixels(to, QPoint(x, y), pixels, pixels.rect());
