@@ -73,4 +73,45 @@ echo
   --runs-out "$results/startup-runs.tsv" | tee "$results/table.txt"
 echo
 echo "Timing the import of sets shaped like today's..."
-bench/import_bench.sh "$build" | tee -a "$results/table.txt"
+today=$build/bench/today-content
+bench/import_bench.sh "$build" 5 "$today" | tee -a "$results/table.txt"
+
+# The painted step on the photographic set's import, beside its drawing from
+# kept copies, offscreen and under X.
+todayRows() {  # platform name, console output of the Today benchmarks
+  awk -v platform="$1" '
+    /_median/ { split($1, p, "_median"); t[p[1]] = $2 " " $3 }
+    function us(v) { split(v, a, " "); return a[2] == "ms" ? a[1] * 1000 : a[1] }
+    END {
+      n = split("1 3", zooms, " ")
+      for (i = 1; i <= n; i++) for (c = 0; c <= 1; c++) {
+        step = t["TrainingStepToday/zoom:" zooms[i] "/course:" c]
+        floor = t["FloorPaintToday/zoom:" zooms[i] "/course:" c]
+        if (step == "" || floor == "") continue
+        r = us(step) / us(floor)
+        printf "| %-72s | %-10s | %-10s | %-6.2f x | <= 1.25 x | %-3s |\n",
+          "Painted step, today'"'"'s content, " (zooms[i] == 1 ? "480 x 640" : "240 x 320 at factor 3") \
+          ", " (c == 0 ? "548 pictured in turn" : "3 open (kept copies)") ", " platform,
+          step, floor, r, r <= 1.25 ? "yes" : "NO"
+      }
+    }' "$2"
+}
+echo
+echo "Timing the painted step on content shaped like today's..."
+MARVIK_BENCH_TODAY=$today "$build/bench/marvik-bench" --benchmark_filter='Today' \
+  --benchmark_repetitions="$runs" --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
+  >"$results/today.txt" 2>"$results/today.log"
+rows=$(todayRows offscreen "$results/today.txt")
+if [ -n "$display" ]; then
+  MARVIK_BENCH_TODAY=$today MARVIK_BENCH_PLATFORM=xcb DISPLAY=$display "$build/bench/marvik-bench" \
+    --benchmark_filter='Today' --benchmark_repetitions="$runs" --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true >"$results/today-xcb.txt" 2>"$results/today-xcb.log"
+  rows+=$'\n'$(todayRows xcb "$results/today-xcb.txt")
+fi
+{
+  echo
+  printf "| %-72s | %-10s | %-10s | %-8s | %-9s | %-3s |\n" "Measure" "Median" "Drawing" "Ratio" \
+    "Goal" "Met"
+  echo "$rows"
+  echo "Drawing: the boxes laid out and drawn, the picture from a copy kept at the screen's size."
+} | tee -a "$results/table.txt"

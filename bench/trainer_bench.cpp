@@ -25,6 +25,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,28 @@ void PrepareContent() {
                    ".gif");
   }
   UseContent(contentDir);
+}
+
+// Content shaped like today's (MARVIK_BENCH_TODAY: a folder marvik-import wrote
+// from the bench's photographic set): its pictured questions, each with its
+// larger copy.
+std::string todayDir;
+std::vector<Position> todayPictured;
+
+void PrepareToday() {
+  const char* dir = std::getenv("MARVIK_BENCH_TODAY");
+  if (!dir || !*dir) return;
+  todayDir = *benchFolder + "/today";
+  fs::create_directories(todayDir);
+  fs::copy(fs::path(dir) / "Texts", todayDir + "/Texts", fs::copy_options::recursive);
+  fs::copy(fs::path(dir) / "Pic", todayDir + "/Pic", fs::copy_options::recursive);
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      if (fs::exists(todayDir + "/Pic/" + std::to_string(t) + "-" + std::to_string(q) + ".x4.png"))
+        todayPictured.push_back({t, q});
+  // The platform keeps a decoded picture once its file has stood unchanged for
+  // two seconds; the copies are that old before any step is timed.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
 // ---- Device controls -----------------------------------------------------------------
@@ -523,12 +546,15 @@ enum FloorCourse { FloorAll = 0, FloorPictured = 1, FloorPictured520 = 2 };
 // The floor's step, out of line as the program's step is. Painted: the
 // repaint is asked for and the event loop runs, as for the step.
 __attribute__((noinline)) void MeasuredStepFloor(FloorWidget& widget, const QuestionRecord& record,
-                                                 const QFont& font, int cell, int s, bool painted) {
+                                                 const QFont& font, int cell, int s, bool painted,
+                                                 const QImage* kept = nullptr) {
   WCHAR wide[TextFieldSize];
   QPainter p(&widget.image);
   p.fillRect(QRect(0, 0, ScreenWidth * s, ScreenHeight * s), Qt::white);
   const bool withPicture = WideCompare(record.picture, u"EMPTY") != 0;
-  if (withPicture) {
+  if (kept) {  // drawn from a copy kept at the screen's size, device pixel for pixel
+    p.drawImage(QPointF(0, 0), *kept);
+  } else if (withPicture) {
     char path[4 * MAX_PATH + 4];
     WideToUtf8(record.picture, path, sizeof path);
     QImageReader reader(QString::fromUtf8(path));
@@ -634,6 +660,100 @@ void TrainingStepZoom(benchmark::State& state) {
   ReportPause(state, TakePauses());
 }
 
+// ---- Content shaped like today's -----------------------------------------------------------
+// A painted training step on today's content, in order over the pictured
+// questions: on the doubled screen (480 x 640, zoom 1) or on the small one
+// drawn at factor 3 (zoom 3). Course 0: every pictured question open, each
+// step a question not seen for 547 steps; course 1: three open, so a step
+// comes back to a question shown three steps before.
+enum TodayCourse { TodayAll = 0, TodayFew = 1 };
+constexpr int FewOpen = 3;
+
+std::vector<Position> TodayCourseOf(TodayCourse course) {
+  if (course == TodayAll) return todayPictured;
+  return std::vector<Position>(todayPictured.begin(),
+                               todayPictured.begin() + std::min<std::size_t>(FewOpen, todayPictured.size()));
+}
+
+// The window at the course's size: the doubled screen, or the small one at factor 3.
+bool SizeToday(benchmark::State& state, int zoom) {
+  if (zoom == 1) return true;
+  MainWindowWidget* widget = MainWidgetOf(MainWindow);
+  widget->resize(ScreenWidth * zoom, ScreenHeight * zoom);
+  if (GetWindowZoom(MainWindow) != zoom) return Fail(state, "the window did not take the factor");
+  return true;
+}
+
+void TrainingStepToday(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  const TodayCourse course = static_cast<TodayCourse>(state.range(1));
+  if (todayPictured.empty()) {
+    state.SkipWithError("no content shaped like today's (MARVIK_BENCH_TODAY)");
+    return;
+  }
+  UseContent(todayDir);
+  MainScreen screen(zoom == 1 ? 2 : 1);
+  if (!Ready(state, screen) || !SizeToday(state, zoom)) return;
+  Settings.nSerialB = 1;
+  std::fill(std::begin(DoneTable), std::end(DoneTable), 1);
+  for (const Position& p : TodayCourseOf(course)) DoneTable[DoneIndex(p.ticket, p.question)] = 0;
+  crt::srand(1);
+  StartTraining();
+  ShowOnScreen();
+  TakePauses();
+  for (auto _ : state) MeasuredStepPainted();
+  if (StudyState.Mode != Training) Fail(state, "training ended");
+  ReportPause(state, TakePauses());
+  UseContent(contentDir);
+}
+
+// Its drawing: the boxes laid out and drawn, the picture drawn from a copy
+// kept at the screen's size (the larger copy scaled once, before the loop,
+// as the program's band shows it), one painted repaint.
+void FloorPaintToday(benchmark::State& state) {
+  const int zoom = static_cast<int>(state.range(0));
+  const TodayCourse course = static_cast<TodayCourse>(state.range(1));
+  if (todayPictured.empty()) {
+    state.SkipWithError("no content shaped like today's (MARVIK_BENCH_TODAY)");
+    return;
+  }
+  const int s = zoom == 1 ? 2 : 1, deviceFactor = s * zoom;
+  UseContent(todayDir);
+  MainScreen screen(s);
+  if (!Ready(state, screen)) return;
+  LoadAllQuestions();
+  const std::vector<Position> questions = TodayCourseOf(course);
+  std::vector<QImage> kept;
+  for (const Position& pos : questions) {
+    const std::string base = todayDir + "/Pic/" + std::to_string(pos.ticket) + "-" +
+                             std::to_string(pos.question);
+    const QSize band = QImageReader(QString::fromStdString(base + ".gif")).size();
+    kept.push_back(QImage(QString::fromStdString(base + ".x4.png"))
+                       .convertToFormat(QImage::Format_RGB32)
+                       .scaled(band * deviceFactor, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation));
+    kept.back().setDevicePixelRatio(zoom);
+  }
+  FloorWidget widget;
+  widget.resize(ScreenWidth * s * zoom, ScreenHeight * s * zoom);
+  widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
+  widget.image.setDevicePixelRatio(zoom);
+  widget.show();
+  ShowOnScreen();
+  const LOGFONTW textFont = TextFont();
+  const QFont font = FontOfLogFont(textFont);
+  const int cell = CellHeightOfLogFont(textFont);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % questions.size();
+    const Position pos = questions[k];
+    MeasuredStepFloor(widget, QuestionBank[pos.ticket][pos.question], font, cell, s, true,
+                      &kept[k]);
+  }
+  TakePauses();
+  UseContent(contentDir);
+}
+
 void Register() {
   using benchmark::RegisterBenchmark;
   RegisterBenchmark("StartUp", StartUp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -666,6 +786,14 @@ void Register() {
       ->ArgName("zoom")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStepZoom", TrainingStepZoom)
       ->ArgName("zoom")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("TrainingStepToday", TrainingStepToday)
+      ->ArgNames({"zoom", "course"})
+      ->Args({1, TodayAll})->Args({1, TodayFew})->Args({3, TodayAll})->Args({3, TodayFew})
+      ->Unit(benchmark::kMicrosecond);
+  RegisterBenchmark("FloorPaintToday", FloorPaintToday)
+      ->ArgNames({"zoom", "course"})
+      ->Args({1, TodayAll})->Args({1, TodayFew})->Args({3, TodayAll})->Args({3, TodayFew})
+      ->Unit(benchmark::kMicrosecond);
   RegisterBenchmark("TrainingStepDrift", TrainingStepDrift)
       ->ArgNames({"scale", "course"})
       ->Args({1, RandomAll})->Args({1, InOrderAll})->Args({2, RandomAll})->Args({2, InOrderAll})
@@ -683,6 +811,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
   RecordPauses();
   PrepareContent();
+  PrepareToday();
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
