@@ -15,6 +15,7 @@
 #include "study/answer_evaluation.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
+#include "study/mistake_practice.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "study/topic_training.h"
@@ -51,6 +52,11 @@ void TopicsCommand(HWND) {
   if (TopicsAvailable() && StudyState.Mode != Exam) ShowTopics();
 }
 
+void MistakesCommand(HWND) {
+  // Greyed during an exam, which it would end.
+  if (StudyState.Mode != Exam && StartMistakePractice()) Repaint();
+}
+
 void ExitCommand(HWND window) {
   const int answer = MessageBoxW(MainWindow, u"Выйти из программы?", u"Подтверждение",
                                  MB_OKCANCEL | MB_ICONQUESTION);
@@ -82,6 +88,8 @@ bool IsGreyed(Greyed when, bool inStudy) {
       return !(inStudy && StudyState.Mode == Training);
     case Greyed::WithoutTopics:
       return !(TopicsAvailable() && StudyState.Mode != Exam);
+    case Greyed::InExam:
+      return StudyState.Mode == Exam;
   }
   return false;
 }

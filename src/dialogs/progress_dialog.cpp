@@ -12,6 +12,7 @@
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"
+#include "study/mistake_practice.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -213,10 +214,16 @@ INT_PTR ProgressDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
         case IDC_START_OVER:
           StartOver(dialog);
           return TRUE;
-        case IDC_REPEAT_MISTAKES:
-          if (StudyState.Mode != Exam) RepeatExamMistakes();
+        case IDC_REPEAT_MISTAKES: {
+          if (StudyState.Mode == Exam) return TRUE;
+          // Back into training as before, and practised at once; the paint
+          // after the dialog closes shows the first of them.
+          const ExamMistakesRecord listed = ExamMistakes;
+          RepeatExamMistakes();
           ShowFigures(dialog);
+          if (StartExamMistakesPractice(listed)) EndDialog(dialog, IDOK);
           return TRUE;
+        }
         default:
           return FALSE;
       }

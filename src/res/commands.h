@@ -22,6 +22,7 @@ enum class Greyed : std::uint8_t {
   InStudy,          // in a study; open on the title screen
   OutsideTraining,  // but in a training study
   WithoutTopics,    // without a whole topics file, and while an exam runs
+  InExam,           // while an exam runs
 };
 
 using CommandHandler = void (*)(HWND window);
@@ -47,6 +48,7 @@ void SettingsCommand(HWND window);
 void AboutCommand(HWND window);
 void ProgressCommand(HWND window);
 void TopicsCommand(HWND window);
+void MistakesCommand(HWND window);
 void ExitCommand(HWND window);
 
 inline constexpr bool SeparatorBefore = true;
@@ -66,6 +68,8 @@ inline constexpr CommandRow CommandTable[] = {
     {32781, u"Предыдущий", Menu::Actions, PreviousCommand, Greyed::Idle, SeparatorBefore},
     {32782, u"Следующий", Menu::Actions, NextCommand, Greyed::Idle},
     {32786, u"Перейти к вопросу...", Menu::Actions, GotoCommand, Greyed::OutsideTraining},
+    {40008, u"Работа над ошибками", Menu::Actions, MistakesCommand, Greyed::InExam,
+     SeparatorBefore},
 
     {32777, u"Настройки", Menu::Options, SettingsCommand},
     {40003, u"О программе", Menu::Options, AboutCommand, Greyed::Never, SeparatorBefore},

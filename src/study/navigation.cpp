@@ -7,6 +7,7 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_rules.h"
+#include "study/mistake_practice.h"
 #include "study/study_state.h"
 #include "study/topic_training.h"
 
@@ -81,6 +82,10 @@ void StepExam(int direction) {
 void AdvancePosition(int direction) {
   switch (StudyState.Mode) {
     case Training:
+      if (MistakePractice.active) {
+        StepPractice(direction);
+        break;
+      }
       if (TopicTraining.active) {
         StepTopic(direction);
         break;
@@ -118,7 +123,8 @@ void GoNext(int pause) { Step(Forward, pause); }
 void GoPrevious() { Step(Backward, 0); }
 
 void StartTraining() {
-  EndTopicTraining();  // a new mode ends training by topic
+  EndTopicTraining();  // a new mode ends training by topic or mistake practice
+  EndMistakePractice();
   StudyState.Mode = Training;
   if (Settings.nSerialB != 0) {
     StudyState.CurrentQuestion = 0;
@@ -140,6 +146,7 @@ bool TrainAtQuestion(int ticket, int question) {
       question > LastQuestion)
     return false;
   EndTopicTraining();
+  EndMistakePractice();
   StudyState.Mode = Training;
   StudyState.CurrentTicket = static_cast<std::uint16_t>(ticket);
   StudyState.CurrentQuestion = static_cast<std::uint16_t>(question);

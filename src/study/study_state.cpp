@@ -3,6 +3,7 @@
 
 #include "study/done_table.h"
 #include "study/exam_rules.h"
+#include "study/mistake_practice.h"
 #include "study/screen_records.h"
 #include "study/topic_training.h"
 
@@ -29,6 +30,7 @@ void ResetStudy() {
   for (int i = 1; i <= LongestExamLength; ++i) ExamSheet[i] = ExamEntry{};
   RulesExam = RulesExamRecord{};
   EndTopicTraining();
+  EndMistakePractice();
   StudyState.CurrentTicket = 0;
   StudyState.CurrentQuestion = 0;
   TheAnswerCursor.selected = 0;

@@ -8,6 +8,7 @@
 #include "platform/device_seam.h"
 #include "platform/win.h"
 #include "study/done_table.h"
+#include "study/mistake_practice.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
 
@@ -64,6 +65,7 @@ bool StartTopicTraining(int topic) {
   if (StudyState.Mode == Exam) return false;
   std::vector<TopicQuestion> questions = TopicQuestions(topic);
   if (questions.empty()) return false;
+  EndMistakePractice();
   TopicTraining = TopicTrainingRecord{1, topic, std::move(questions), -1};
   StudyState.Mode = Training;
   AdvancePosition(Forward);

@@ -45,6 +45,7 @@ constexpr MenuItemState MenuItems[] = {
     {u"Предыдущий", false, true, true},
     {u"Следующий", false, true, true},
     {u"Перейти к вопросу...", false, true, false},
+    {u"Работа над ошибками", true, true, false},
     {u"<-", false, true, true},
     {u"->", false, true, true},
     {u"Настройки", true, true, true},

@@ -90,7 +90,8 @@ TEST_F(MenuBarTest, APopUpItemPostsItsCommandThenThePaintFollows) {
   EXPECT_EQ(items, (QStringList{QStringLiteral("Обучение"), QStringLiteral("Проверка"), "-",
                                 QStringLiteral("Завершить"), "-", QStringLiteral("Предыдущий"),
                                 QStringLiteral("Следующий"),
-                                QStringLiteral("Перейти к вопросу...")}));
+                                QStringLiteral("Перейти к вопросу..."), "-",
+                                QStringLiteral("Работа над ошибками")}));
   Drain();
   EXPECT_EQ(Commands(), (std::vector<WPARAM>{CmdFinish}));
   EXPECT_EQ(Sequence({WM_COMMAND, WM_PAINT}), (std::vector<UINT>{WM_COMMAND, WM_PAINT}));

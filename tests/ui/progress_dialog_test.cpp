@@ -31,6 +31,7 @@
 #include "settings/settings.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
+#include "study/mistake_practice.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
@@ -495,6 +496,11 @@ TEST_F(ProgressDialogTest, ExamMistakesGoBackIntoTraining) {
       EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 798 из 800");
     });
     EXPECT_EQ(folder.Read("mistakes.dat"), "");
+    // The button closed the dialog on the practice of those mistakes, in the exam's order.
+    EXPECT_EQ(StudyState.Mode, Training);
+    EXPECT_TRUE(MistakePractice.active);
+    EXPECT_EQ(StudyState.CurrentTicket, wrong[0].first);
+    EXPECT_EQ(StudyState.CurrentQuestion, wrong[0].second);
 
     SendMessageW(MainWindow, WM_COMMAND, CmdTraining, 0);
     std::vector<std::u16string> shown{Title()};

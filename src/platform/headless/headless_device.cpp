@@ -12,6 +12,7 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_mistakes.h"
+#include "study/mistake_practice.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
 
@@ -78,6 +79,7 @@ void ResetHeadlessDevice() {
   ExamMistakes = {};
   AnswerMemory = {};
   ShownRight = {};
+  EndMistakePractice();
   Settings = FirstStartSettings();
   std::memset(AnswerBoxes, 0, sizeof AnswerBoxes);
   RightSlot = 0;
