@@ -5,6 +5,7 @@
 #include "bank/comments.h"
 #include "bank/key_file.h"
 #include "platform/data_folders.h"
+#include "platform/folder_use.h"
 #include "res/resources.h"
 #include "settings/settings.h"
 #include "study/answer_memory.h"
@@ -120,6 +121,8 @@ void OnCreate(HWND window) {
 void OnDestroy() {
   if (ProgramDirKnown) SaveAtShutdown();
   ProgramDirKnown = false;
+  // The last file of the folders is stored: an import may replace them now.
+  ReleaseFoldersInUse();
   ReleaseDC(MainWindow, WindowDC);
   WindowDC = nullptr;
   if (MenuBar) DestroyWindow(MenuBar);
@@ -168,6 +171,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
     return 0;
   }
   FindContentAndProgressDirs();
+  // Held while it runs: an import never replaces the folders it reads and saves in.
+  if (!HoldDataFolders(ContentDir, ProgressDir, ProgramDir)) {
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    return 1;
+  }
   ProgramDirKnown = true;
   LoadDoneTable();
   LoadAnswerMemory();

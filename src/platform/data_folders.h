@@ -34,3 +34,10 @@ DataFolders FindDataFolders(const std::string& programDir, const XdgVariables& e
 // Makes folder and its missing parents, each new one private to the user (0700,
 // as the XDG rules ask). True when folder is a folder afterwards.
 bool MakeFolderPath(const WCHAR* folder);
+
+// Holds the content and progress folders for the program's run, so no import
+// replaces them under it (platform/folder_use.h). A progress folder of the
+// user's data folders (not the program folder) is made first, as its first
+// save would make it, so that it is held from the start too. False, told on
+// standard error, when an import into one of them runs throughout the wait.
+bool HoldDataFolders(const WCHAR* contentDir, const WCHAR* progressDir, const WCHAR* programDir);

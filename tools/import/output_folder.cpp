@@ -14,6 +14,8 @@
 #include <regex>
 #include <vector>
 
+#include "platform/folder_use.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -153,12 +155,19 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
       }
       return Failed(error, out_, errno);
     }
-    if (::flock(outFd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) {
+    switch (LockFolderForReplacing(outFd_)) {
+      case FolderUse::Free:
+        break;
+      case FolderUse::OpenInTrainer:
+        // Its saves would land in the old folder, and it would judge the new
+        // questions by the key it read at start.
+        error = "marvik is open on " + out_ + ": close it, then import again";
+        return false;
+      case FolderUse::BeingImported:
         error = out_ + ": another import into this folder is running; try again when it has ended";
         return false;
-      }
-      return Failed(error, out_ + ": cannot be locked", errno);
+      case FolderUse::Unlockable:
+        return Failed(error, out_ + ": cannot be locked", errno);
     }
     struct stat held {
     }, named{};

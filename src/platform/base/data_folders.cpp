@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/folder_use.h"
 
 namespace {
 
@@ -94,4 +97,19 @@ bool MakeFolderPath(const WCHAR* folder) {
     if (slash == std::string::npos) break;
   }
   return IsFolder(path);
+}
+
+bool HoldDataFolders(const WCHAR* contentDir, const WCHAR* progressDir, const WCHAR* programDir) {
+  if (progressDir[0] && WideCompare(progressDir, programDir) != 0) MakeFolderPath(progressDir);
+  for (const WCHAR* dir : {contentDir, progressDir}) {
+    char folder[4 * MAX_PATH + 4];
+    if (!dir[0] || WideToUtf8(dir, folder, sizeof folder) < 0) continue;
+    std::string busy;
+    if (HoldFolderInUse(folder, &busy)) continue;
+    std::fprintf(stderr, "marvik: an import into %s is running: start again when it has ended\n",
+                 busy.empty() ? folder : busy.c_str());
+    std::fflush(stderr);
+    return false;
+  }
+  return true;
 }

@@ -1,0 +1,94 @@
+// The folder an import replaces: never one a trainer has open (nor one above
+// it), left byte for byte as it was when refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/folder_use.h"
+#include "tools/import_run.h"
+#include "tools/ticket_set_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ToolRun Import(const std::vector<std::string>& args) { return RunTool(MARVIK_IMPORT, args); }
+
+// The staging folders (".<name>.import-XXXXXX") in parent.
+std::vector<std::string> StagingFolders(const std::string& parent) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(parent))
+    if (e.path().filename().string().find(".import-") != std::string::npos)
+      found.push_back(e.path().string());
+  return found;
+}
+
+// Every entry under folder with its kind, bytes and inode: what a refused
+// import must leave as it was.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    std::string what = std::to_string(st.st_ino) + " " + std::to_string(st.st_mode);
+    if (S_ISREG(st.st_mode)) what += " " + ReadWholeFile(e.path().string());
+    entries[fs::relative(e.path(), folder).string()] = what;
+  }
+  return entries;
+}
+
+class ImportOutputFolder : public ::testing::Test {
+ protected:
+  void TearDown() override { ReleaseFoldersInUse(); }
+  std::string Out() const { return base.Join("out"); }
+  ContentFolder base;
+  ContentFolder root;
+  TicketSetFixture set;
+};
+
+// The folder a trainer holds, relative to OUT: OUT itself, or a folder inside
+// it (a trainer's folder that an import into OUT would carry away).
+struct HeldCase {
+  const char* name;
+  const char* held;
+};
+
+class FolderATrainerHolds : public ImportOutputFolder,
+                            public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(FolderATrainerHolds, IsNotReplacedAndTheImportSaysSo) {
+  set.WriteTo(root);
+  ASSERT_EQ(Import({root.path(), Out()}).status, 0);
+  base.Write("out/result.dat", std::string(800, '\x01'));
+  base.Write("out/portable/Texts/1-1.txt", "Question\nA\nB\n");
+  const std::string held = Out() + GetParam().held;
+  std::string busy;
+  ASSERT_TRUE(HoldFolderInUse(held, &busy)) << "as the trainer holds it at its start";
+  const auto before = Snapshot(Out());
+
+  const ToolRun r = Import({root.path(), Out()});
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "marvik-import: marvik is open on " + fs::canonical(Out()).string() +
+                       ": close it, then import again\n");
+  EXPECT_EQ(Snapshot(Out()), before) << "byte for byte as it was";
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+
+  ReleaseFoldersInUse();  // the trainer closed
+  const ToolRun after = Import({root.path(), Out()});
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, FolderATrainerHolds,
+                         ::testing::Values(HeldCase{"Out", ""},
+                                           HeldCase{"AFolderInsideOut", "/portable"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The trainer holds its content folder while it runs, so an import never
+// replaces it under the trainer; a start while an import replaces it waits for
+// the new folder, or ends without touching anything when the import does not end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "app/main_window.h"
+#include "platform/device_control.h"
+#include "platform/folder_use.h"
+#include "platform/qt/main_window_widget.h"
+#include "platform/qt/platform_qt.h"
+#include "study/done_table.h"
+#include "study/study_state.h"
+#include "support/content_fixture.h"
+#include "support/ui_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Who keeps an import from the folder at path now.
+FolderUse UseOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderUse::Unlockable;
+  const FolderUse use = LockFolderForReplacing(fd);
+  ::close(fd);  // and with it the lock it may have taken
+  return use;
+}
+
+// A whole folder of questions, its result.dat with question first done.
+void WriteContent(const ContentFolder& folder, int first) {
+  std::string comments;
+  for (int i = 0; i < 800; ++i) comments += "Comment\n";
+  folder.Write("Texts/comments.txt", comments);
+  folder.WriteEveryQuestionAs({"Question", "First", "Second", "Third", "Fourth", "Fifth"});
+  std::string done(800, '\0');
+  done[first - 1] = 1;
+  folder.Write("result.dat", done);
+}
+
+class ContentFolderLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordPausesAndAnswerBoxes(&onBox);
+    Device().modulePath = WideOf(folder.Join("marvik"));
+    RemoveOptionFile();
+    StudyState = {};
+    for (auto& d : DoneTable) d = 0;
+    WriteContent(folder, 1);
+  }
+  void TearDown() override {
+    SetFolderInUseWait(0);
+    ForgetPostedQuit();
+  }
+
+  static std::u16string WideOf(const std::string& utf8) {
+    const QString s = QString::fromStdString(utf8);
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                          static_cast<std::size_t>(s.size()));
+  }
+
+  // The program, with script run in its loop; then its window is closed.
+  int Run(const std::function<void()>& script) {
+    QTimer::singleShot(0, [&] {
+      script();
+      if (MainWidgetOf(MainWindow)) SendMessageW(MainWindow, WM_CLOSE, 0, 0);
+    });
+    return WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+  }
+
+  ContentFolder folder;
+  std::function<int(const MessageBoxRecord&)> onBox;
+};
+
+TEST_F(ContentFolderLock, IsHeldWithTheFoldersAboveWhileTheTrainerRunsAndLetGoAfterItsSave) {
+  FolderUse inside = FolderUse::Free, above = FolderUse::Free, beside = FolderUse::Unlockable;
+  const std::string besideFolder = folder.path() + "-beside";
+  fs::create_directories(besideFolder);
+  EXPECT_EQ(Run([&] {
+              inside = UseOf(folder.path());
+              above = UseOf(fs::path(folder.path()).parent_path().string());
+              beside = UseOf(besideFolder);
+              DoneTable[2] = 1;  // a save pending
+            }),
+            0);
+  fs::remove_all(besideFolder);
+  EXPECT_EQ(inside, FolderUse::OpenInTrainer);
+  EXPECT_EQ(above, FolderUse::OpenInTrainer) << "an import into a folder above would carry it away";
+  EXPECT_EQ(beside, FolderUse::Free);
+  EXPECT_EQ(folder.Read("result.dat").substr(0, 3), std::string("\x01\x01\x00", 3));
+  EXPECT_EQ(UseOf(folder.path()), FolderUse::Free) << "let go once its last save is done";
+}
+
+// An import that holds the folder throughout the wait: the start ends with 1,
+// says so, and neither reads nor writes anything of the folder.
+TEST_F(ContentFolderLock, AStartWhileAnImportHoldsTheFolderEndsWithoutTouchingIt) {
+  const int import = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(import, LOCK_EX), 0);
+  const FileIdentity result = IdentityOf(folder.Join("result.dat"));
+  SetFolderInUseWait(50);
+  ::testing::internal::CaptureStderr();
+  const int code = WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  ::close(import);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(told, "marvik: an import into " + fs::canonical(folder.path()).string() +
+                      " is running: start again when it has ended\n");
+  EXPECT_EQ(StudyState.DataReady, 0);
+  EXPECT_EQ(DoneTable[1], 0) << "nothing read";
+  EXPECT_EQ(IdentityOf(folder.Join("result.dat")), result) << "nothing written";
+  EXPECT_TRUE(Device().messageBoxes.empty());
+}
+
+// An import that swaps a new folder in while the trainer starts: the trainer
+// waits, then runs on the new folder alone.
+TEST_F(ContentFolderLock, AStartWhileAnImportReplacesTheFolderRunsOnTheNewOne) {
+  ContentFolder next;
+  WriteContent(next, 5);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t import = ::fork();
+  if (import == 0) {
+    const int fd = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::usleep(150 * 1000);  // the trainer is waiting by now
+    const std::string aside = folder.path() + ".old";
+    if (::rename(folder.path().c_str(), aside.c_str()) != 0 ||
+        ::rename(next.path().c_str(), folder.path().c_str()) != 0)
+      ::_exit(3);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  FolderUse held = FolderUse::Free;
+  EXPECT_EQ(Run([&] { held = UseOf(folder.path()); }), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(import, &status, 0), import);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(held, FolderUse::OpenInTrainer) << "the new folder is the one held";
+  EXPECT_EQ(DoneTable[5], 1) << "the new folder's progress was read";
+  EXPECT_EQ(DoneTable[1], 0);
+  EXPECT_EQ(ReadWholeFile(folder.path() + ".old/result.dat")[0], '\x01') << "the old one untouched";
+  fs::remove_all(folder.path() + ".old");
+}
+
+}  // namespace
