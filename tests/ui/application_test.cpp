@@ -123,9 +123,10 @@ TEST(SessionEnd, ASignalBeforeTheLoopIsHandledWhenItStarts) {
 }
 
 // In a child: a shutdown that hangs (its window's destruction never ends) is
-// ended by a second signal of the same kind, the default way.
+// ended by a second signal of the same kind, the default way, once its grace is over.
 int HungShutdownHelper(int, char**) {
   GetProgramInstance();
+  SetSessionEndGrace(100);
   QTimer::singleShot(10000, [] { std::_Exit(42); });
   HWND w = MakeWindow(u"PlatformTestHung", u"Marvik");
   if (!w) return 10;

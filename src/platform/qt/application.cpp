@@ -6,6 +6,7 @@
 // program ends with 1.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -62,15 +63,37 @@ bool sessionEndRequested = false;  // the close request is still to be sent
 bool sessionEnding = false;
 int closeRounds = 0;
 
+// A second signal does not end the shutdown save it may arrive in (timeout and
+// anything that signals a whole process group send two): it gives the shutdown
+// this long, then ends the process the default way of that signal, so a
+// shutdown that hangs can still be stopped.
+constexpr int DefaultSessionEndGraceMs = 2000;
+int sessionEndGraceMs = DefaultSessionEndGraceMs;
+volatile sig_atomic_t signalsSeen = 0;
+volatile sig_atomic_t graceSignal = 0;
+
+void OnGraceOver(int) {
+  const int sig = graceSignal;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
 // Only what is safe in a signal handler: one byte to the event loop, which does
-// the rest. The handler is reset as it runs (SA_RESETHAND), so a second signal
-// of the same kind ends the process the default way: a shutdown that hangs can
-// still be stopped.
+// the rest; at the second signal, the timer of the grace.
 void OnSignal(int sig) {
   const int saved = errno;
   const char c = static_cast<char>(sig);
   const ssize_t written = ::write(signalFds[1], &c, 1);
   (void)written;
+  const int seen = signalsSeen;
+  signalsSeen = seen + 1;
+  if (seen == 1) {
+    graceSignal = sig;
+    itimerval grace{};
+    grace.it_value.tv_sec = sessionEndGraceMs / 1000;
+    grace.it_value.tv_usec = (sessionEndGraceMs % 1000) * 1000;
+    ::setitimer(ITIMER_REAL, &grace, nullptr);
+  }
   errno = saved;
 }
 
@@ -138,13 +161,17 @@ void InstallSessionEndHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
       struct sigaction old {};
       sigaction(sig, nullptr, &old);
       if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep so
       sigaction(sig, &action, nullptr);
     }
+    struct sigaction over {};
+    over.sa_handler = OnGraceOver;
+    sigemptyset(&over.sa_mask);
+    sigaction(SIGALRM, &over, nullptr);
     installed = true;
   }
   auto* notifier = new QSocketNotifier(signalFds[0], QSocketNotifier::Read, dispatcher.data());
@@ -161,6 +188,10 @@ void StartPendingSessionEnd() {
 }
 
 bool SessionEnding() { return sessionEnding; }
+
+void SetSessionEndGrace(int milliseconds) {
+  sessionEndGraceMs = milliseconds > 0 ? milliseconds : DefaultSessionEndGraceMs;
+}
 
 bool AnyModalOpen() {
   return OpenMessageBoxCount() > 0 || QApplication::activeModalWidget() ||

@@ -65,9 +65,12 @@ bool SessionEnding();
 
 // ---- Session end ---------------------------------------------------------------
 // SIGTERM, SIGINT, SIGHUP: a close request of the main window. Installed with the
-// application; RunMessageLoop calls this when it starts.
+// application; RunMessageLoop calls this when it starts. A second signal gives
+// the shutdown 2 s more to save, then ends the process as that signal does.
 void InstallSessionEndHandlers();
 void StartPendingSessionEnd();
+// The grace after a second signal (tests; 0: the 2 s again).
+void SetSessionEndGrace(int milliseconds);
 
 // ---- Single instance ---------------------------------------------------------------
 // The user's own folder where copies of the class meet: $XDG_RUNTIME_DIR when
