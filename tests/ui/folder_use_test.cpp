@@ -7,19 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QTimer>
 #include <filesystem>
 #include <string>
 
 #include "app/main_window.h"
 #include "platform/device_control.h"
 #include "platform/folder_use.h"
-#include "platform/qt/main_window_widget.h"
 #include "platform/qt/platform_qt.h"
 #include "study/done_table.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/ui_main.h"
+#include "support/ui_program.h"
 
 namespace fs = std::filesystem;
 
@@ -34,49 +33,22 @@ FolderUse UseOf(const std::string& path) {
   return use;
 }
 
-// A whole folder of questions, its result.dat with question first done.
-void WriteContent(const ContentFolder& folder, int first) {
-  std::string comments;
-  for (int i = 0; i < 800; ++i) comments += "Comment\n";
-  folder.Write("Texts/comments.txt", comments);
-  folder.WriteEveryQuestionAs({"Question", "First", "Second", "Third", "Fourth", "Fifth"});
-  std::string done(800, '\0');
-  done[first - 1] = 1;
-  folder.Write("result.dat", done);
-}
-
-class ContentFolderLock : public ::testing::Test {
+// The program on a folder whose result.dat has question 1 done.
+class ContentFolderLock : public ProgramTest {
  protected:
   void SetUp() override {
-    RecordPausesAndAnswerBoxes(&onBox);
-    Device().modulePath = WideOf(folder.Join("marvik"));
-    RemoveOptionFile();
-    StudyState = {};
-    for (auto& d : DoneTable) d = 0;
-    WriteContent(folder, 1);
+    ProgramTest::SetUp();
+    folder.Write("result.dat", Done(1));
   }
   void TearDown() override {
     SetFolderInUseWait(0);
-    ForgetPostedQuit();
+    ProgramTest::TearDown();
   }
-
-  static std::u16string WideOf(const std::string& utf8) {
-    const QString s = QString::fromStdString(utf8);
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
-                          static_cast<std::size_t>(s.size()));
+  static std::string Done(int question) {
+    std::string done(800, '\0');
+    done[question - 1] = 1;
+    return done;
   }
-
-  // The program, with script run in its loop; then its window is closed.
-  int Run(const std::function<void()>& script) {
-    QTimer::singleShot(0, [&] {
-      script();
-      if (MainWidgetOf(MainWindow)) SendMessageW(MainWindow, WM_CLOSE, 0, 0);
-    });
-    return WinMain(GetProgramInstance(), nullptr, u"", SW_SHOW);
-  }
-
-  ContentFolder folder;
-  std::function<int(const MessageBoxRecord&)> onBox;
 };
 
 TEST_F(ContentFolderLock, IsHeldWithTheFoldersAboveWhileTheTrainerRunsAndLetGoAfterItsSave) {
@@ -122,7 +94,9 @@ TEST_F(ContentFolderLock, AStartWhileAnImportHoldsTheFolderEndsWithoutTouchingIt
 // waits, then runs on the new folder alone.
 TEST_F(ContentFolderLock, AStartWhileAnImportReplacesTheFolderRunsOnTheNewOne) {
   ContentFolder next;
-  WriteContent(next, 5);
+  WriteComments(next);
+  WriteAllQuestions(next);
+  next.Write("result.dat", Done(5));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t import = ::fork();
