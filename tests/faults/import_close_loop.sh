@@ -6,7 +6,7 @@
 # said nothing; the import either replaced the folder (it started after the
 # trainer had saved and let go) or was refused with "marvik is open on OUT"
 # and left it as it was; the folder holds one whole set, old or new, with the
-# trainer's save in it; nothing is left beside it (no temporary save, no
+# trainer's save in it (moved to the new set's places by the import); nothing is left beside it (no temporary save, no
 # staging folder). The SIGTERM comes from 300 ms before the import starts to
 # 300 ms after an import alone would have ended, or, every other run, just as
 # the import has written its last file.
@@ -59,6 +59,12 @@ flag_file() {  # $1: the byte for a done flag
 }
 flag_file 02 >"$work/old-result.dat"
 flag_file 01 >"$work/new-result.dat"
+# An import after the trainer's save moves that progress to the new set's
+# places (a question that changed starts open): what it makes of it.
+cp -a "$work/initial" "$work/moved"
+cp "$work/new-result.dat" "$work/moved/result.dat"
+"$build/marvik-import" "$work/set-new" "$work/moved" >/dev/null || exit 2
+cp "$work/moved/result.dat" "$work/moved-result.dat"
 
 run_env=(env -i "PATH=$PATH" "HOME=$work" "XDG_CONFIG_HOME=$work/config"
          "XDG_DATA_HOME=$work/data" "XDG_DATA_DIRS=$work/none" "XDG_RUNTIME_DIR=$work/runtime"
@@ -142,7 +148,7 @@ for ((run = 1; run <= runs; ++run)); do
     *) how="import-status-$import_status"
        bad+=" the import ended with $import_status;" ;;
   esac
-  if cmp -s "$out/result.dat" "$work/new-result.dat"; then
+  if cmp -s "$out/result.dat" "$work/$([[ $set == new ]] && echo moved || echo new)-result.dat"; then
     saved=yes
   else
     saved=no
