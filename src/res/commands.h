@@ -84,16 +84,16 @@ constexpr bool SameLabel(const char16_t* a, const char16_t* b) {
 }
 
 // What the menus need of the table: one id and one label a command, a label id
-// for every button and none twice, a handler or a pop-up for every button.
+// for every button and none twice, only buttons opening pop-ups. That every
+// row has a handler or a pop-up is a test's: with the sanitizers a function's
+// address is not a constant the compiler may compare with null.
 constexpr bool CommandTableIsWhole() {
   const std::size_t n = sizeof CommandTable / sizeof CommandTable[0];
   for (std::size_t i = 0; i < n; ++i) {
     const CommandRow& a = CommandTable[i];
     if (a.id == 0 || !a.label) return false;
-    if (a.place == Menu::Bar && (a.labelId == 0 || !a.handler == (a.opens == Menu::Bar)))
-      return false;
-    if (a.place != Menu::Bar && (a.labelId != 0 || a.opens != Menu::Bar || !a.handler))
-      return false;
+    if (a.place == Menu::Bar && a.labelId == 0) return false;
+    if (a.place != Menu::Bar && (a.labelId != 0 || a.opens != Menu::Bar)) return false;
     for (std::size_t j = 0; j < i; ++j) {
       const CommandRow& b = CommandTable[j];
       if (a.id == b.id || SameLabel(a.label, b.label)) return false;

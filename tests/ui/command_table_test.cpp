@@ -33,6 +33,13 @@ class CommandTableTest : public PlatformTest {
   HWND bar = nullptr;
 };
 
+TEST(CommandTable, EveryButtonHasAHandlerOrAPopUpAndEveryItemAHandler) {
+  for (const CommandRow& row : CommandTable) {
+    const bool opens = row.place == Menu::Bar && row.opens != Menu::Bar;
+    EXPECT_EQ(row.handler == nullptr, opens) << row.id;
+  }
+}
+
 TEST_F(CommandTableTest, TheButtonsAreTheBarRowsAndPostTheirIdsButThePopUpOnes) {
   const auto buttons = bar->widget->findChildren<QToolButton*>();
   std::size_t i = 0;
