@@ -120,6 +120,10 @@ enum class Layout {
   LinkTheUserMade,                 // the victim's folder, the victim's link
   LinkRootMade,                    // the victim's folder, root's link
   OwnFolderInASharedStickyFolder,  // the victim's folder inside a root-owned 1777 one
+  // The progress folder itself a link in a root-owned 1777 folder, to a folder
+  // of the victim's: made by the neighbour, or by the victim.
+  FolderLinkByAnotherUserInASharedStickyFolder,
+  FolderLinkTheUserMade,
 };
 
 struct TrustCase {
@@ -139,6 +143,9 @@ const TrustCase TrustCases[] = {
     {"LinkTheUserMade", Layout::LinkTheUserMade, nullptr},
     {"LinkRootMade", Layout::LinkRootMade, nullptr},
     {"OwnFolderInASharedStickyFolder", Layout::OwnFolderInASharedStickyFolder, nullptr},
+    {"FolderLinkByAnotherUserInASharedStickyFolder",
+     Layout::FolderLinkByAnotherUserInASharedStickyFolder, "a link another user made"},
+    {"FolderLinkTheUserMade", Layout::FolderLinkTheUserMade, nullptr},
 };
 
 // Each of the user's progress files, read and then saved by the program.
@@ -202,6 +209,17 @@ class TrustedProgressFiles
         Plant(folder + "/" + name, Victim, Precious);
         *written = folder + "/" + name;
         break;
+      case Layout::FolderLinkByAnotherUserInASharedStickyFolder:
+      case Layout::FolderLinkTheUserMade: {
+        Folder("sticky", 0, 01777);
+        const std::string secret = Folder("victim/secret", Victim, 0700);
+        Plant(secret + "/" + name, Victim, Precious);
+        folder = base + "/sticky/marvik";
+        Plant(folder,
+              layout == Layout::FolderLinkTheUserMade ? Victim : Neighbour, "", secret);
+        *written = secret + "/" + name;
+        break;
+      }
     }
     return folder;
   }

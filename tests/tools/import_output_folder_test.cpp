@@ -91,4 +91,86 @@ INSTANTIATE_TEST_SUITE_P(Held, FolderATrainerHolds,
                                            HeldCase{"AFolderInsideOut", "/portable"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- OUT and the folders above it, judged as the trainer judges its own
+
+constexpr uid_t Neighbour = 4242;  // another local account, with no name
+
+enum class Way {
+  LinkAnotherUserMadeInASharedStickyFolder,  // /tmp/marvik-out -> the user's docs
+  InsideAFolderOthersMayWrite,               // the neighbour's 0777 folder
+  BelowALinkAnotherUserMade,                 // the neighbour's link to the user's folder, then out
+  LinkTheUserMade,                           // the user's own link to the folder meant
+};
+
+struct WayCase {
+  const char* name;
+  Way way;
+  const char* refusal;  // null: imported where the link leads
+};
+
+class OutOnTheWay : public ImportOutputFolder, public ::testing::WithParamInterface<WayCase> {};
+
+TEST_P(OutOnTheWay, IsUsedOnlyThroughTheUsersOwnLinksAndFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const WayCase& c = GetParam();
+  set.WriteTo(root);
+  // The user's own folder, which no other user may turn into a content folder.
+  base.Write("docs/comments.txt", "my comments");
+  const std::string docs = base.Join("docs");
+  std::string out;
+  const auto plant = [](const std::string& at, const std::string& to, uid_t uid) {
+    ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0);
+    ASSERT_EQ(::lchown(at.c_str(), uid, uid), 0);
+  };
+  switch (c.way) {
+    case Way::LinkAnotherUserMadeInASharedStickyFolder:
+      fs::create_directories(base.Join("sticky"));
+      ASSERT_EQ(::chmod(base.Join("sticky").c_str(), 01777), 0);
+      out = base.Join("sticky/marvik-out");
+      plant(out, docs, Neighbour);
+      break;
+    case Way::InsideAFolderOthersMayWrite:
+      fs::create_directories(base.Join("shared"));
+      ASSERT_EQ(::chown(base.Join("shared").c_str(), Neighbour, Neighbour), 0);
+      ASSERT_EQ(::chmod(base.Join("shared").c_str(), 0777), 0);
+      out = base.Join("shared/out");
+      break;
+    case Way::BelowALinkAnotherUserMade:
+      plant(base.Join("linked"), base.path(), Neighbour);
+      out = base.Join("linked/docs");
+      break;
+    case Way::LinkTheUserMade:
+      out = base.Join("my-link");
+      plant(out, docs, ::geteuid());
+      break;
+  }
+  const auto before = Snapshot(docs);
+
+  const ToolRun r = Import({root.path(), out});
+
+  if (c.refusal) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "marvik-import: " + out + ": Permission denied (" + c.refusal + ")\n");
+    EXPECT_EQ(Snapshot(docs), before);
+    EXPECT_FALSE(fs::exists(fs::path(out) / "Texts"));
+  } else {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_directory(docs + "/Texts")) << "imported where the user's link leads";
+    EXPECT_EQ(base.Read("docs/comments.txt"), "my comments");
+  }
+  EXPECT_TRUE(StagingFolders(base.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OutOnTheWay,
+    ::testing::Values(WayCase{"LinkAnotherUserMadeInASharedStickyFolder",
+                              Way::LinkAnotherUserMadeInASharedStickyFolder,
+                              "a link another user made"},
+                      WayCase{"InsideAFolderOthersMayWrite", Way::InsideAFolderOthersMayWrite,
+                              "a folder of another user's that others may write"},
+                      WayCase{"BelowALinkAnotherUserMade", Way::BelowALinkAnotherUserMade,
+                              "a link another user made"},
+                      WayCase{"LinkTheUserMade", Way::LinkTheUserMade, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -262,7 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The folders under the home ----------------------------------------------------------
 
-enum class Standing { Missing, OwnOpenFolder, AFile, ALink, AnotherUsersFolder, TooLong };
+enum class Standing {
+  Missing, OwnOpenFolder, AFile, ALink, AnotherUsersFolder, TooLong,
+  // Above it: $XDG_STATE_HOME in a folder of another user's that others may
+  // write, or reached through a link another user made.
+  UnderAFolderOthersMayWrite, ThroughAnotherUsersLink,
+};
 
 struct HomeCase {
   const char* name;
@@ -306,6 +311,24 @@ TEST_P(HomeFolders, AreUsedOnlyWhenTheyAreTheUsersAlone) {
       qputenv("XDG_STATE_HOME", QFile::encodeName(state));
       break;
     }
+    case Standing::UnderAFolderOthersMayWrite: {
+      const QByteArray shared = QFile::encodeName(base + "/shared");
+      ASSERT_EQ(::mkdir(shared.constData(), 0777), 0);
+      ASSERT_EQ(::chown(shared.constData(), Neighbour, Neighbour), 0);
+      ASSERT_EQ(::chmod(shared.constData(), 0777), 0);
+      state = base + "/shared/state";
+      qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+      break;
+    }
+    case Standing::ThroughAnotherUsersLink: {
+      QDir().mkpath(base + "/real/state");
+      const QByteArray link = QFile::encodeName(base + "/linked");
+      ASSERT_EQ(::symlink(QFile::encodeName(base + "/real").constData(), link.constData()), 0);
+      ASSERT_EQ(::lchown(link.constData(), Neighbour, Neighbour), 0);
+      state = base + "/linked/state";
+      qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+      break;
+    }
   }
 
   const QString folder = RendezvousFolder(u"FallbackTest");
@@ -321,7 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HomeCase{"AFile", Standing::AFile, false, false},
                       HomeCase{"ALink", Standing::ALink, false, false},
                       HomeCase{"AnotherUsersFolder", Standing::AnotherUsersFolder, false, true},
-                      HomeCase{"TooLongForTheSocketName", Standing::TooLong, false, false}),
+                      HomeCase{"TooLongForTheSocketName", Standing::TooLong, false, false},
+                      HomeCase{"UnderAFolderOthersMayWrite", Standing::UnderAFolderOthersMayWrite,
+                               false, true},
+                      HomeCase{"ThroughAnotherUsersLink", Standing::ThroughAnotherUsersLink,
+                               false, true}),
     CaseName());
 
 TEST_F(SingleInstanceFallback, WithoutStateOrCacheFolderTheDefaultsUnderTheHomeAreUsed) {

@@ -14,6 +14,7 @@
 #include <regex>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/folder_use.h"
 
 namespace fs = std::filesystem;
@@ -125,9 +126,16 @@ bool OutputFolder::Open(const std::string& out, std::string& error) {
   std::error_code ec;
   fs::path given(out);
   if (given.filename().empty()) given = given.parent_path();  // "out/"
-  // OUT itself may be a link the user made to the folder they mean.
-  fs::path resolved = fs::weakly_canonical(fs::absolute(given, ec), ec);
-  if (ec || resolved.filename().empty() || resolved.filename() == "." ||
+  // OUT and the folders above it are trusted as the trainer trusts its own:
+  // OUT itself may be a link the user made to the folder they mean, never one
+  // another user made (it would turn any folder of the user's into OUT).
+  std::string real;
+  if (const Refusal r = TrustedFolder(given.string(), &real); r.error) {
+    error = out + ": " + RefusalReason(r);
+    return false;
+  }
+  fs::path resolved = fs::path(real).lexically_normal();
+  if (resolved.filename().empty() || resolved.filename() == "." ||
       resolved.filename() == "..") {
     error = out + ": cannot be used as the content folder";
     return false;

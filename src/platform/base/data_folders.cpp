@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/folder_use.h"
 
 namespace {
@@ -90,7 +91,10 @@ DataFolders FindDataFolders(const std::string& programDir, const XdgVariables& e
 bool MakeFolderPath(const WCHAR* folder) {
   char buffer[4 * MAX_PATH + 4];
   if (WideToUtf8(folder, buffer, sizeof buffer) < 0 || buffer[0] != '/') return false;
-  const std::string path = buffer;
+  // Made only where the user's saves may go: never through another user's
+  // link, nor inside a folder others may change.
+  std::string path;
+  if (TrustedFolder(buffer, &path).error) return false;
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (!IsFolder(part) && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;

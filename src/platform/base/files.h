@@ -32,3 +32,12 @@ struct Refusal {
 // when the user or root made them; a refusal when they lead through a folder
 // others may change or through a link of another user's.
 Refusal TrustedTarget(const std::string& path, std::string* target);
+
+// The folder with every link on the way resolved into *real, when each link
+// was made by the user or root and no folder on the way, itself included, is
+// another user's that others may write (root's shared sticky folders, such as
+// /tmp, excepted); names that do not exist yet are kept as given.
+Refusal TrustedFolder(const std::string& folder, std::string* real);
+
+// "Permission denied (a link another user made)": the error and what was refused.
+std::string RefusalReason(const Refusal& r);

@@ -25,19 +25,13 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ReasonOf(const Refusal& r) {
-  std::string reason = std::strerror(r.error);
-  if (r.what) reason = reason + " (" + r.what + ")";
-  return reason;
-}
-
 bool SaveFailed(const std::string& path, const char* reason) {
   FailedSaves().push_back(path + ": " + reason);
   return false;
 }
 
 bool SaveFailed(const std::string& path, const Refusal& refusal) {
-  return SaveFailed(path, ReasonOf(refusal).c_str());
+  return SaveFailed(path, RefusalReason(refusal).c_str());
 }
 
 bool SaveFailed(const std::string& path, int error) { return SaveFailed(path, Refusal{error}); }

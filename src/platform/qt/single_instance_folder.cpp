@@ -7,17 +7,28 @@
 
 #include <QFile>
 
+#include "platform/base/files.h"
 #include "platform/qt/platform_qt.h"
 #include "platform/qt/single_instance_socket.h"
 
 namespace {
 
+// Whether the path up to the folder passes the rule of the user's own files:
+// only links the user or root made, no folder on the way that another user
+// owns and others may write. Whoever may change a folder above could swap the
+// meeting folder for another one, and a second copy would run unseen.
+bool TrustedPath(const QByteArray& path) {
+  std::string real;
+  return TrustedFolder(path.toStdString(), &real).error == 0;
+}
+
 // A folder that is this user's alone: not a link, owned by the user, closed to
-// everyone else.
+// everyone else, reached through trusted folders only.
 bool IsPrivateFolder(const QByteArray& path) {
   struct stat st {};
   if (path.isEmpty() || path[0] != '/' || ::lstat(path.constData(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0 &&
+         TrustedPath(path);
 }
 
 bool IsAbsolute(const QByteArray& path) { return !path.isEmpty() && path[0] == '/'; }
@@ -48,6 +59,7 @@ QByteArray FolderUnderHome(const char* variable, const char* fallback) {
 // user's; true when it is one afterwards. A folder of the user's that others
 // may enter is closed to them.
 bool MakePrivateFolder(const QByteArray& path) {
+  if (!TrustedPath(path)) return false;
   for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
     ::mkdir(path.left(slash).constData(), 0700);
   ::mkdir(path.constData(), 0700);
