@@ -3,12 +3,14 @@
 #include "dialogs/progress_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "dialogs/dialog_shell.h"
 #include "dialogs/history_chart.h"
 #include "dialogs/relayout.h"
 #include "platform/device_seam.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"
@@ -154,6 +156,22 @@ std::u16string MistakesLine() {
   return line;
 }
 
+// "Сдача экзамена: 74 %, без ответа: 452", then "слабее всего: вопросы 11-15":
+// today's exam as the answers so far predict it now.
+std::u16string PassLine() {
+  const RecallTable recall = RecallTableAt(AnswerMomentNow());
+  const double chance = PassChance(recall);
+  // Never 100 % short of certainty.
+  long percent = std::lround(chance * 100);
+  if (chance < 1 && percent == 100) percent = 99;
+  const int block = WeakestBlock(recall);
+  WCHAR line[128];
+  FormatWide(line, 128, "Сдача экзамена: %d %%, без ответа: %d\nслабее всего: вопросы %d-%d",
+             static_cast<int>(percent), CountNeverAnswered(), block * ExamBlockSize + 1,
+             (block + 1) * ExamBlockSize);
+  return line;
+}
+
 // The figures under the grid and which buttons may act. Both buttons change the
 // done table, which an exam's draw relies on, so they wait until it ends.
 void ShowFigures(HWND dialog) {
@@ -165,6 +183,7 @@ void ShowFigures(HWND dialog) {
              CountLearned(), QuestionCount);
   SetDlgItemTextW(dialog, IDC_PROGRESS_LEARNED, learned);
   SetDlgItemTextW(dialog, IDC_PROGRESS_MISTAKES, MistakesLine().c_str());
+  SetDlgItemTextW(dialog, IDC_PROGRESS_PASS, PassLine().c_str());
   EnableWindow(GetDlgItem(dialog, IDC_START_OVER), !inExam);
   EnableWindow(GetDlgItem(dialog, IDC_REPEAT_MISTAKES), !inExam && ExamMistakes.count > 0);
   InvalidateRect(GetDlgItem(dialog, IDC_PROGRESS_GRID), nullptr, FALSE);

@@ -63,6 +63,8 @@ constexpr int IDC_REPEAT_MISTAKES = 1034;
 // The chart of the last exams, a control of its own window class too.
 constexpr const char16_t* HistoryChartClass = u"MarvikHistoryChart";
 constexpr int IDC_PROGRESS_HISTORY = 1035;
+// The chance of passing today's exam, its weakest block, the questions never answered.
+constexpr int IDC_PROGRESS_PASS = 1036;
 
 // ---- Topics (136) ------------------------------------------------------------------
 constexpr int IDC_TOPIC_LIST = 1040;

@@ -212,8 +212,10 @@ std::vector<BYTE> ProgressTemplate() {
   return BuildTemplate(
       {ModalDialog, 0, 0, 0, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
       {
-          {IDC_PROGRESS_GRID, ProgressGrid, nullptr, ChildVisible | WS_TABSTOP, 6, 2, 146, 133},
-          {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 136, 146, 9},
+          {IDC_PROGRESS_GRID, ProgressGrid, nullptr, ChildVisible | WS_TABSTOP, 6, 2, 146, 115},
+          {IDC_PROGRESS_LEARNED, Static, nullptr, Label, 6, 118, 146, 9},
+          // The chance of passing today's exam: two lines.
+          {IDC_PROGRESS_PASS, Static, nullptr, Label, 6, 127, 146, 18},
           // Three lines beside the chart of the last exams; twenty mistakes scroll.
           {IDC_PROGRESS_MISTAKES, Edit, nullptr,
            ChildVisible | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 6, 145, 72,

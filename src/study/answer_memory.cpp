@@ -126,6 +126,21 @@ std::uint32_t AnswerMomentNow() {
   return seconds > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(seconds);
 }
 
+RecallTable RecallTableAt(std::uint32_t moment) {
+  RecallTable table{};
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q)
+      table[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(q - 1)] =
+          RecallAt(AnswerMemory.entries[DoneIndex(t, q)], moment);
+  return table;
+}
+
+int CountNeverAnswered() {
+  int n = 0;
+  for (int i = 1; i <= QuestionCount; ++i) n += AnswerMemory.entries[i].answered == 0;
+  return n;
+}
+
 bool AnsweredThisShowing(int ticket, int question) {
   return AnswerMemory.countedLoad == QuestionLoads && AnswerMemory.countedTicket == ticket &&
          AnswerMemory.countedQuestion == question;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "study/done_table.h"
+#include "study/pass_chance.h"
 #include "study/recall_model.h"
 
 struct AnswerRecord {
@@ -37,6 +38,12 @@ struct AnswerMemoryRecord {
   int countedTicket, countedQuestion;
 };
 extern AnswerMemoryRecord AnswerMemory;
+
+// Each question's predicted chance of a right answer at moment, from the
+// memory (NeverAnsweredRecall for a question never answered).
+RecallTable RecallTableAt(std::uint32_t moment);
+// The questions never answered.
+int CountNeverAnswered();
 
 // The wall clock now, in the records' seconds.
 std::uint32_t AnswerMomentNow();

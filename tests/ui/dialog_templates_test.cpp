@@ -31,7 +31,7 @@ TEST(DialogTemplates, HeadersInTheStandardLayout) {
       {129, 0x80C800C8, 0, 23, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {130, 0x80C800C8, 0, 2, 159, 167, u"Комментарий", 8, u"MS Shell Dlg"},
       {134, 0x90C00AC8, 0, 8, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
-      {135, 0x80C800C8, 0, 6, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
+      {135, 0x80C800C8, 0, 7, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
       {136, 0x80C800C8, 0, 1, 158, 179, u"Темы", 8, u"MS Shell Dlg"},
   };
   std::vector<UINT> ids;

@@ -29,6 +29,7 @@
 #include "platform/qt/platform_qt.h"
 #include "res/dialog_ids.h"
 #include "settings/settings.h"
+#include "study/answer_memory.h"
 #include "study/done_table.h"
 #include "study/exam_mistakes.h"
 #include "study/mistake_practice.h"
@@ -232,8 +233,8 @@ TEST_P(ProgressGrid, DoneGreenOpenWhiteAndALineEveryFiveTickets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ProgressGrid,
-                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 5, 1},
-                                           ScaleCase{"Screen480x640", 1, 22, 10, 2}),
+                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 4, 1},
+                                           ScaleCase{"Screen480x640", 1, 22, 8, 1}),
                          CaseName());
 
 TEST_F(ProgressDialogTest, TurningToTheDoubledScreenLaysOutAgainAndKeepsTheFigures) {
@@ -246,7 +247,7 @@ TEST_F(ProgressDialogTest, TurningToTheDoubledScreenLaysOutAgainAndKeepsTheFigur
       FitWindowToScreen();
       QCoreApplication::processEvents();
       EXPECT_EQ(LayoutOf(dialog).pitchX, 22);
-      EXPECT_EQ(LayoutOf(dialog).pitchY, 10);
+      EXPECT_EQ(LayoutOf(dialog).pitchY, 8);
       EXPECT_EQ(Text(dialog, IDC_PROGRESS_LEARNED), "Выучено 3 из 800");
       EXPECT_EQ(Text(dialog, IDC_PROGRESS_MISTAKES), "Ошибки экзамена: 3-7");
       EXPECT_EQ(At(GridPixels(dialog), CellCentre(dialog, {2, 2}).x(),
@@ -417,8 +418,8 @@ TEST_F(ProgressDialogTest, TodaysExamLeavesTheGridAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ProgressInExam,
-                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 5, 1},
-                                           ScaleCase{"Screen480x640", 1, 22, 10, 2}),
+                         ::testing::Values(ScaleCase{"Screen240x320", 0, 11, 4, 1},
+                                           ScaleCase{"Screen480x640", 1, 22, 8, 1}),
                          CaseName());
 
 TEST_F(ProgressDialogTest, StartingOverAsksAndOnlyOkClearsTheTable) {
@@ -514,6 +515,38 @@ TEST_F(ProgressDialogTest, ExamMistakesGoBackIntoTraining) {
     EXPECT_EQ(shown, (std::vector<std::u16string>{title(wrong[0]), title(wrong[1]),
                                                   title(wrong[0])}));
   });
+}
+
+// The chance of passing today's exam from answers.dat, by the exam's rule: all
+// right just now is certain; five positions never answered (a half chance each)
+// leave (1/32 + 5/32 x 1/32) = 3.6 %; nothing answered at all leaves none.
+TEST_F(ProgressDialogTest, TheChanceOfPassingTheWeakestBlockAndTheNeverAnswered) {
+  struct Case {
+    const char* name;
+    int neverFirst, neverLast;  // questions never answered in every ticket; the rest right now
+    std::string line;
+  };
+  const Case cases[] = {
+      {"all right now", 0, -1, "Сдача экзамена: 100 %, без ответа: 0\nслабее всего: вопросы 1-5"},
+      {"11-15 never", 11, 15, "Сдача экзамена: 4 %, без ответа: 200\nслабее всего: вопросы 11-15"},
+      {"nothing answered", 1, 20, "Сдача экзамена: 0 %, без ответа: 800\nслабее всего: вопросы 1-5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    const AnswerRecord right = AfterAnswer({}, true, AnswerMomentNow());
+    for (int t = 1; t <= 40; ++t) {
+      for (int q = 1; q <= 20; ++q) {
+        std::uint8_t record[AnswerRecordSize] = {};
+        if (q < c.neverFirst || q > c.neverLast) WriteAnswerRecord(right, record);
+        bytes.append(reinterpret_cast<const char*>(record), AnswerRecordSize);
+      }
+    }
+    folder.Write("answers.dat", bytes);
+    Run([&] {
+      Progress([&](HWND dialog) { EXPECT_EQ(Text(dialog, IDC_PROGRESS_PASS), c.line); });
+    });
+  }
 }
 
 TEST_F(ProgressDialogTest, DamagedMistakesShowNoneWithoutABoxAndAreReplacedAtTheExamEnd) {
