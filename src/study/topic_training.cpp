@@ -8,6 +8,7 @@
 #include "platform/device_seam.h"
 #include "platform/win.h"
 #include "study/done_table.h"
+#include "study/exam_clock.h"
 #include "study/mistake_practice.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
@@ -69,6 +70,8 @@ bool StartTopicTraining(int topic) {
   TopicTraining = TopicTrainingRecord{1, topic, std::move(questions), -1};
   StudyState.Mode = Training;
   AdvancePosition(Forward);
+  // Declined to go over a learned topic again: the title screen follows.
+  if (StudyState.Mode != Training) return true;
   LoadQuestion();
   return true;
 }
@@ -77,8 +80,13 @@ void StepTopic(int direction) {
   const int n = static_cast<int>(TopicTraining.questions.size());
   if (n == 0) return;
   if (CountDoneInTopic(TopicTraining.questions) == n) {
-    MessageBoxW(MainWindow, u"Все вопросы темы выучены: отметки темы будут сняты.", u"Информация",
-                MB_ICONINFORMATION);
+    // The marks are the learner's: they go only when the topic is to be learned again.
+    if (MessageBoxW(MainWindow, u"Все вопросы темы выучены. Пройти тему заново?", u"Подтверждение",
+                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+      FinishStudy();
+      Repaint();
+      return;
+    }
     for (const TopicQuestion& q : TopicTraining.questions)
       DoneTable[DoneIndex(q.ticket, q.question)] = 0;
   }

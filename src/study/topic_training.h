@@ -25,11 +25,14 @@ extern TopicTrainingRecord TopicTraining;
 std::vector<TopicQuestion> TopicQuestions(int topic);
 int CountDoneInTopic(const std::vector<TopicQuestion>& questions);
 // Starts training over the topic at its first open question and loads it (the
-// paint follows when the dialog closes); false, and nothing changed, when the
-// topic has no question that can be shown or an exam is running.
+// paint follows when the dialog closes); with the topic all done, asks whether
+// to go over it again, and a no leaves for the title screen (true as well: the
+// dialog closes). False, and nothing changed, when the topic has no question
+// that can be shown or an exam is running.
 bool StartTopicTraining(int topic);
 // One training step within the topic: to the next open question of it in the
-// direction, wrapping; when all of it is done, the message and then all of it
-// open again.
+// direction, wrapping; when all of it is done, "Все вопросы темы выучены. Пройти
+// тему заново?": OK opens all of it again, Cancel keeps the marks and ends the
+// training for the title screen.
 void StepTopic(int direction);
 void EndTopicTraining();

@@ -19,6 +19,7 @@
 #include "study/navigation.h"
 #include "study/study_state.h"
 #include "support/content_fixture.h"
+#include "support/message_boxes.h"
 #include "view/painter.h"
 
 namespace {
@@ -93,18 +94,44 @@ TEST_F(TopicTrainingTest, DoneQuestionsAreSkippedWithinTheTopicAndARightAnswerMa
   EXPECT_EQ(DoneTable[DoneIndex(7, 7)], 1);
   EXPECT_EQ(Current(), Position(1, 2));
   EXPECT_EQ(Steps(2, false), (std::vector<Position>{{1, 2}, {1, 2}}));
-  // The last one right: the topic is all done; the next step says so and opens it again.
+  // The last one right: the topic is all done; the next step asks, and OK opens it again.
   Settings.nGoToNext = 0;
   tap(RightSlot);
   GoNext(0);
   ASSERT_EQ(Device().messageBoxes.size(), 1u);
-  EXPECT_EQ(Utf8(Device().messageBoxes[0].text),
-            "Все вопросы темы выучены: отметки темы будут сняты.");
+  ExpectMessageBox(Device().messageBoxes[0], u"Все вопросы темы выучены. Пройти тему заново?",
+                   u"Подтверждение", MB_OKCANCEL | MB_ICONQUESTION);
   EXPECT_EQ(Current(), Position(40, 20));  // the one after 1-2
   for (Position p : std::vector<Position>{{3, 5}, {1, 2}, {7, 7}})
     EXPECT_EQ(DoneTable[DoneIndex(p.first, p.second)], 0) << p.first << "-" << p.second;
   EXPECT_EQ(DoneTable[DoneIndex(5, 5)], 1);  // the rest of the table as it was
   EXPECT_EQ(CountDoneQuestions(), 1);
+}
+
+// Cancel keeps what was learned: the marks stay and the training ends for the
+// title screen, also when the topic is chosen again all done.
+TEST_F(TopicTrainingTest, CancelOnALearnedTopicKeepsTheMarksAndReturnsToTheTitleScreen) {
+  LoadTrainingTopics();
+  const std::vector<TopicQuestion> topic = TopicQuestions(0);
+  for (const TopicQuestion& q : topic) DoneTable[DoneIndex(q.ticket, q.question)] = 1;
+  Device().answerMessageBox = [](const MessageBoxRecord&) { return IDCANCEL; };
+  EXPECT_TRUE(StartTopicTraining(0));  // the dialog closes on the title screen
+  ASSERT_EQ(Device().messageBoxes.size(), 1u);
+  EXPECT_EQ(StudyState.Mode, Idle);
+  EXPECT_EQ(TopicTraining.active, 0);
+  EXPECT_EQ(CountDoneInTopic(topic), static_cast<int>(topic.size()));
+
+  // All done in the middle of the topic: the step asks, Cancel ends it the same way.
+  DoneTable[DoneIndex(topic[1].ticket, topic[1].question)] = 0;
+  ASSERT_TRUE(StartTopicTraining(0));
+  ASSERT_EQ(StudyState.Mode, Training);
+  DoneTable[DoneIndex(topic[1].ticket, topic[1].question)] = 1;
+  const int repaints = Headless().repaints;
+  GoNext(0);
+  EXPECT_EQ(Device().messageBoxes.size(), 2u);
+  EXPECT_EQ(StudyState.Mode, Idle);
+  EXPECT_GT(Headless().repaints, repaints);  // the title screen drawn
+  EXPECT_EQ(CountDoneInTopic(topic), static_cast<int>(topic.size()));
 }
 
 TEST_F(TopicTrainingTest, AListedQuestionWhoseFileIsMissingIsSkipped) {
