@@ -46,6 +46,22 @@ struct DeviceControl {
   // When set, Random returns these values first, in order.
   std::vector<DWORD> randomQueue;
 
+  // When set, the events the screen's parts send a screen reader are
+  // recorded here as well, also when none listens: the part's name and what
+  // happened to it ("focus", "name", "description").
+  bool recordAccessibility = false;
+  struct AccessibilityEvent {
+    std::string what;
+    std::u16string part;
+  };
+  std::vector<AccessibilityEvent> accessibilityEvents;
+
+  // When set, what the program would say aloud is recorded here instead of
+  // spoken; with voiceMissing the machine has no voice (nothing is recorded).
+  bool recordSpeech = false;
+  bool voiceMissing = false;
+  std::vector<std::u16string> spoken;
+
   // When set, GetModuleFileNameW reports this as the program file, so a test can
   // run the start-up on a content folder of its own.
   std::u16string modulePath;

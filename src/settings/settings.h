@@ -27,6 +27,7 @@ struct SettingsRecord {
   std::int32_t nExamRules;
   std::int32_t nWindow;
   std::int32_t nShowRight;
+  std::int32_t nSpeech;
   ScaleFactors DisplayScale;  // (2, 2) when nVGA is 1, else (1, 1)
 };
 extern SettingsRecord Settings;
@@ -143,6 +144,11 @@ inline constexpr SettingRow SettingRows[] = {
      .meaning = "after a wrong answer in training, the right box shown green beside it",
      .range = {0, 1}, .replacement = 0, .control = {ControlKind::CheckBox, 1009, 0, nullptr},
      .firstStart = 1},
+    // Missing or anything but 1: silent, also at a first start.
+    {.name = u"nSpeech", .field = &SettingsRecord::nSpeech,
+     .meaning = "read each new question, its answers and each verdict aloud (1)",
+     .range = {0, 1}, .replacement = 0, .control = {ControlKind::CheckBox, 1007, 0, nullptr},
+     .inRangeOnly = true, .firstStart = 0},
 };
 // clang-format on
 inline constexpr std::size_t SettingCount = sizeof SettingRows / sizeof SettingRows[0];

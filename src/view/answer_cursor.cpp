@@ -8,6 +8,7 @@
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/painter.h"
+#include "view/screen_reading.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ void DrawAnswerCursor() {
 }
 
 void AnswerBoxRedrawn(int box) {
-  if (!erasing && box == TheAnswerCursor.selected) DrawAnswerCursor();
+  if (erasing) return;
+  if (box == TheAnswerCursor.selected) DrawAnswerCursor();
+  AnswerBoxShown(box, ShownFill(box));
 }
 
 // The free rows go back to the background and the box is drawn again in the
@@ -92,10 +95,12 @@ void SelectPreviousAnswer() {
     selected = (selected == 0 || selected == 1) ? AnswerSlots : selected - 1;
     if (SlotHasText(selected)) {
       DrawAnswerCursor();
+      MarkerMoved();
       return;
     }
   }
   selected = 0;
+  MarkerMoved();
 }
 
 void SelectNextAnswer() {
@@ -105,10 +110,12 @@ void SelectNextAnswer() {
     selected = selected >= AnswerSlots ? 1 : selected + 1;
     if (SlotHasText(selected)) {
       DrawAnswerCursor();
+      MarkerMoved();
       return;
     }
   }
   selected = 0;
+  MarkerMoved();
 }
 
 // Answers like a tap at the centre of the marked box; with nothing marked, at

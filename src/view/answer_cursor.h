@@ -17,5 +17,6 @@ void SelectNextAnswer();
 void ChooseSelectedAnswer();
 // Answers with box slot (1..5) as a tap at its centre would.
 void ChooseAnswerSlot(int slot);
-// The painter drew box again on the window: a marked box gets its frame back.
+// The painter drew box again on the window: a marked box gets its frame back,
+// and a box in a verdict's colour is told as answered.
 void AnswerBoxRedrawn(int box);

@@ -15,6 +15,7 @@
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
 #include "view/picture.h"
+#include "view/screen_reading.h"
 
 namespace {
 constexpr auto SplashBytes = Cp1251Literal("Marvik\r\n\r\n2006 год\r\n\r\n(версия 2.8)");
@@ -205,6 +206,7 @@ void PaintScreen(std::uint16_t ticket, std::uint16_t question) {
 
   // A nested paint may have released the window's surface (shutdown).
   if (WindowDC) BitBlt(WindowDC, client.left, client.top, width, height, surface, 0, 0, SRCCOPY);
+  ScreenPainted();
 
   SelectObject(surface, previousBitmap);
   DeleteObject(bitmap);

@@ -36,6 +36,7 @@ const std::vector<Option> StoredOptions = {
     {u"nGoToNext", &SettingsRecord::nGoToNext}, {u"nGTNIfRight", &SettingsRecord::nGTNIfRight},
     {u"nShuffle", &SettingsRecord::nShuffle},   {u"nExamRules", &SettingsRecord::nExamRules},
     {u"nWindow", &SettingsRecord::nWindow},     {u"nShowRight", &SettingsRecord::nShowRight},
+    {u"nSpeech", &SettingsRecord::nSpeech},
 };
 
 // What a first start gives each option, written out by hand: the text size 12,
@@ -120,9 +121,12 @@ TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
 }
 
 TEST_F(SettingsTest, LoadReadsEachValueIntoItsOwnField) {
-  // A value no other option holds; nExamRules keeps only 0 or 1.
+  // A value no other option holds; nExamRules and nSpeech keep only 0 or 1
+  // (the scrambled field they would leave is never 1).
   auto value = [](std::size_t i) {
-    if (StoredOptions[i].field == &SettingsRecord::nExamRules) return std::int32_t{1};
+    if (StoredOptions[i].field == &SettingsRecord::nExamRules ||
+        StoredOptions[i].field == &SettingsRecord::nSpeech)
+      return std::int32_t{1};
     return static_cast<std::int32_t>(101 + i);
   };
   for (std::size_t i = 0; i < StoredOptions.size(); ++i)
@@ -179,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ExamRulesNegativeReadsZero", u"nExamRules", -1, &SettingsRecord::nExamRules, 0,
                  1},
         LoadCase{"ExamRulesLargestReadsZero", u"nExamRules", 2147483647,
-                 &SettingsRecord::nExamRules, 0, 1}),
+                 &SettingsRecord::nExamRules, 0, 1},
+        LoadCase{"SpeechOneKept", u"nSpeech", 1, &SettingsRecord::nSpeech, 1, 1},
+        LoadCase{"SpeechTwoReadsSilent", u"nSpeech", 2, &SettingsRecord::nSpeech, 0, 1},
+        LoadCase{"SpeechNegativeReadsSilent", u"nSpeech", -1, &SettingsRecord::nSpeech, 0, 1}),
     CaseName());
 
 struct ReadCase {
@@ -367,7 +374,8 @@ TEST_F(SettingsTest, RoundTripStoresWhatWasLoadedAndWhatTrainingChanged) {
       {u"nSerialB", 1}, {u"nBeg", 1},      {u"ShowCommL", 0}, {u"ShowCommE", 1},
       {u"time_max", 7}, {u"nBiletBeg", 3}, {u"nVGA", 1},      {u"nText", 12},
       {u"nToBilet", 4}, {u"nToVopr", 6},   {u"nGoToNext", 1}, {u"nGTNIfRight", 0},
-      {u"nShuffle", 0}, {u"nExamRules", 1}, {u"nWindow", 0x102}, {u"nShowRight", 1}};
+      {u"nShuffle", 0}, {u"nExamRules", 1}, {u"nWindow", 0x102}, {u"nShowRight", 1},
+      {u"nSpeech", 1}};
   for (const auto& [name, value] : stored) SetRegistryValue(name, value);
 
   LoadSettings();

@@ -32,6 +32,7 @@ struct FirstStartCase {
 };
 
 inline const SettingRow& TextRow = SettingRowOf(&SettingsRecord::nText);
+inline const SettingRow& SpeechRow = SettingRowOf(&SettingsRecord::nSpeech);
 
 inline const FirstStartCase FirstStartCases[] = {
     // A described option: missing and 0 alike give the replacement.
@@ -46,4 +47,9 @@ inline const FirstStartCase FirstStartCases[] = {
     {"StartsOnStoredZero", &StartsOnRow, OptionFile::Holds, 0, 0},
     {"StartsOnStoredInRange", &StartsOnRow, OptionFile::Holds, 1, 1},
     {"StartsOnOutOfRangeIsTheReplacement", &StartsOnRow, OptionFile::Holds, 2, 0},
+    // The voice: silent at a first start, on only when stored 1.
+    {"SpeechNoFile", &SpeechRow, OptionFile::Missing, 0, 0},
+    {"SpeechNoValue", &SpeechRow, OptionFile::ValueMissing, 0, 0},
+    {"SpeechStoredOne", &SpeechRow, OptionFile::Holds, 1, 1},
+    {"SpeechOutOfRangeIsSilent", &SpeechRow, OptionFile::Holds, 2, 0},
 };

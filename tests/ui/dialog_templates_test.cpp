@@ -28,7 +28,7 @@ TEST(DialogTemplates, HeadersInTheStandardLayout) {
   const TemplateHeader cases[] = {
       {106, 0x80C00040, WS_EX_CAPTIONOKBTN | WS_EX_CLIENTEDGE, 2, 140, 142, u"Marvik", 8,
        u"System"},
-      {129, 0x80C800C8, 0, 23, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
+      {129, 0x80C800C8, 0, 24, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {130, 0x80C800C8, 0, 2, 159, 167, u"Комментарий", 8, u"MS Shell Dlg"},
       {134, 0x90C00AC8, 0, 8, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
       {135, 0x80C800C8, 0, 7, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},

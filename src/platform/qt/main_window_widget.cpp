@@ -71,6 +71,7 @@ MainWindowWidget::MainWindowWidget(HWND window) : QWidget(nullptr), window_(wind
   setPalette(white);
   setAutoFillBackground(false);
   setFocusPolicy(Qt::StrongFocus);
+  InstallScreenAccess();
 }
 
 namespace {
@@ -110,6 +111,10 @@ QRect MainWindowWidget::ScreenArea() const {
   if (!scaled_) return QRect(mapToGlobal(QPoint(0, 0)), size());
   return QRect(mapToGlobal(ScreenOrigin()),
                QSize(client_.width(), client_.height() + BarRows()) * zoom_);
+}
+
+QRect MainWindowWidget::GlobalRectOfClient(const QRect& r) const {
+  return QRect(mapToGlobal(ScreenOrigin() + r.topLeft() * zoom_), r.size() * zoom_);
 }
 
 QRect MainWindowWidget::BarRect() const {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "platform/qt/window_object.h"
+#include "platform/screen_reading.h"
 
 class MainWindowWidget : public QWidget {
  public:
@@ -54,6 +55,12 @@ class MainWindowWidget : public QWidget {
   // Sizes the window so that its client area is size; the bar stays below it.
   void SetClientSize(QSize size);
 
+  // A rectangle of the client (its pixels) where it is shown on the desktop.
+  QRect GlobalRectOfClient(const QRect& r) const;
+  // The program's reading of the screen it last drew (platform/screen_access.cpp).
+  const ScreenReading& Reading() const { return reading_; }
+  void SetReading(const ScreenReading& reading) { reading_ = reading; }
+
   // Called by CreateWindowExW once WM_CREATE has gone: sizes are reported from
   // now on, starting with the first one.
   void StartSizeNotices();
@@ -92,4 +99,5 @@ class MainWindowWidget : public QWidget {
   // Keys whose press reached this window: only their releases act, so a key
   // pressed to close a message box or dialog does not act again on release here.
   QSet<int> pressed_;
+  ScreenReading reading_;
 };

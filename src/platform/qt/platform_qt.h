@@ -48,6 +48,10 @@ bool TranslateMainWindowAccelerator(HWND window, int virtualKey, bool control, b
 // Key and tap input of a main window widget (keys act on release).
 int VirtualKeyOf(int qtKey, bool keypad);
 
+// The screen's parts as the main window's accessible children
+// (screen_access.cpp): installed with the first main window.
+void InstallScreenAccess();
+
 // Paint model: BeginPaint/EndPaint of the main window mark the paint handler.
 bool MainWindowInPaint();
 
