@@ -11,6 +11,13 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libg
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
           qt6-translations-l10n  # the toolkit's own words (an edit's menu) in Russian
           dpkg-dev file desktop-file-utils appstream  # the Debian package and its checks
+          # The program's voice: the toolkit's text-to-speech, whose CMake files also
+          # need qt6-declarative-dev (its QmlIntegration), its speech-dispatcher
+          # plugin, and a Russian voice.
+          qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin speech-dispatcher-espeak-ng
+          # The screen read through the accessibility bus: an X server, a private
+          # session bus with the AT-SPI registry, a client of it, and keys typed in.
+          xvfb xdotool dbus at-spi2-core python3-gi gir1.2-atspi-2.0
           "$@")
 missing=()
 for p in "${packages[@]}"; do

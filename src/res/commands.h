@@ -36,6 +36,7 @@ struct CommandRow {
   bool separatorBefore = false;  // a separator above it in its pop-up
   UINT labelId = 0;              // a bar button's label in the string table
   Menu opens = Menu::Bar;        // the pop-up a bar button opens (Bar: none)
+  const char16_t* spoken = nullptr;  // what a screen reader says for a label that is a sign
 };
 
 void TrainingCommand(HWND window);
@@ -59,8 +60,10 @@ inline constexpr CommandRow CommandTable[] = {
     {40000, u"Выход", Menu::Bar, ExitCommand, Greyed::Never, false, 103},
     {40001, u"Действия", Menu::Bar, nullptr, Greyed::Never, false, 104, Menu::Actions},
     {40002, u"Опции", Menu::Bar, nullptr, Greyed::Never, false, 105, Menu::Options},
-    {40004, u"<-", Menu::Bar, PreviousCommand, Greyed::Idle, false, 107},
-    {40005, u"->", Menu::Bar, NextCommand, Greyed::Idle, false, 108},
+    {40004, u"<-", Menu::Bar, PreviousCommand, Greyed::Idle, false, 107, Menu::Bar,
+     u"Предыдущий вопрос"},
+    {40005, u"->", Menu::Bar, NextCommand, Greyed::Idle, false, 108, Menu::Bar,
+     u"Следующий вопрос"},
 
     {32773, u"Обучение", Menu::Actions, TrainingCommand, Greyed::InStudy},
     {32771, u"Проверка", Menu::Actions, ExamCommand, Greyed::InStudy},

@@ -172,7 +172,7 @@ std::vector<BYTE> SettingsTemplate() {
           {IDC_SHUFFLE, Button, u"Перемешивать ответы (реж. обучения)", CheckBox, 3, 89, 151, 10},
           // In the room under OK and Cancel that the full-screen dialog has, side by side.
           {ControlOf(&SettingsRecord::nExamRules), Button, u"Экзамен по правилам ГИБДД", CheckBox,
-           3, 164, 101, 10},
+           3, 164, 103, 10},
           {ControlOf(&SettingsRecord::nSpeech), Button, u"Озвучка", CheckBox, 109, 164, 46, 10},
           {IDC_SHOW_RIGHT, Button, u"Показывать правильный ответ", CheckBox, 3, 175, 151, 10},
       });

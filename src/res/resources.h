@@ -18,6 +18,11 @@ extern const std::size_t StringTableSize;
 constexpr UINT WindowTitleId = 1;
 constexpr UINT WindowClassId = 2;
 
+// What a screen reader says for the menu bar labels that are signs, not words:
+// string id, spoken name.
+extern const StringResource* const SpokenBarLabels;
+extern const std::size_t SpokenBarLabelsSize;
+
 // Menu bar 102 in the shell's format: the menu id, the button count, then seven
 // words a button: image, command, state, style, string id, 0, pop-up index.
 // Built, like the menus below, from the command table (res/commands.h).

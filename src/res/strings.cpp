@@ -25,7 +25,25 @@ constexpr auto BuildStringTable() {
 
 constexpr auto Strings = BuildStringTable();
 
+constexpr std::size_t SpokenCount() {
+  std::size_t n = 0;
+  for (const CommandRow& row : CommandTable) n += row.place == Menu::Bar && row.spoken;
+  return n;
+}
+
+constexpr auto BuildSpokenLabels() {
+  std::array<StringResource, SpokenCount()> spoken{};
+  std::size_t n = 0;
+  for (const CommandRow& row : CommandTable)
+    if (row.place == Menu::Bar && row.spoken) spoken[n++] = {row.labelId, row.spoken};
+  return spoken;
+}
+
+constexpr auto Spoken = BuildSpokenLabels();
+
 }  // namespace
 
 const StringResource* const StringTable = Strings.data();
 const std::size_t StringTableSize = Strings.size();
+const StringResource* const SpokenBarLabels = Spoken.data();
+const std::size_t SpokenBarLabelsSize = Spoken.size();

@@ -2,7 +2,7 @@
 # The Debian package of a build folder: cpack -G DEB, then its file list
 # (dpkg-deb -c) holds the program, the checker, the importer, the content, the desktop entry,
 # the icons and the metadata, all under /usr, and it depends on Qt, the font packages and
-# the toolkit's image-format plugins.
+# the toolkit's image-format and speech plugins, and recommends a Russian voice.
 #   package_test.sh BUILD_DIR OUT_DIR APP_ID
 set -eu
 build=$1 out=$2 id=$3
@@ -41,4 +41,12 @@ dpkg-deb -f "$1" Depends | grep -qw qt6-image-formats-plugins ||
 # The toolkit's Russian words come from its translations, which no library brings.
 dpkg-deb -f "$1" Depends | grep -qw qt6-translations-l10n ||
   { echo "qt6-translations-l10n not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
+# The voice speaks through the toolkit's speech-dispatcher plugin; the Russian
+# voice itself is recommended.
+dpkg-deb -f "$1" Depends | grep -qw qt6-speech-speechd-plugin ||
+  { echo "qt6-speech-speechd-plugin not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
+dpkg-deb -f "$1" Depends | grep -qw libqt6texttospeech6 ||
+  { echo "libqt6texttospeech6 not among the dependencies: $(dpkg-deb -f "$1" Depends)"; status=1; }
+dpkg-deb -f "$1" Recommends | grep -qw speech-dispatcher-espeak-ng ||
+  { echo "speech-dispatcher-espeak-ng not recommended: $(dpkg-deb -f "$1" Recommends)"; status=1; }
 exit $status

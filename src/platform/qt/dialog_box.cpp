@@ -1,5 +1,6 @@
 // The modal run of a dialog from its template: create, run until EndDialog, tear down.
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -73,6 +74,33 @@ bool CreateDialogControls(const std::vector<DialogTemplateItem>& items, ModalDia
   return true;
 }
 
+// A screen reader names a box that holds no words of its own (a number, a
+// list, a spin) by the label on its left in the same row, as a sighted user
+// reads it.
+void NameControlsByTheirLabels(HWND dialog) {
+  std::vector<const QLabel*> labels;
+  for (HWND child : dialog->children) {
+    const auto* label = qobject_cast<const QLabel*>(child->widget.data());
+    if (child->className == u"Static" && label && !label->text().trimmed().isEmpty())
+      labels.push_back(label);
+  }
+  for (HWND child : dialog->children) {
+    QWidget* control = child->widget.data();
+    const bool wordless = child->className == u"Edit" || child->className == u"ComboBox" ||
+                          child->className == u"ListBox" ||
+                          child->className == u"msctls_updown32";
+    if (!wordless || !control || !control->accessibleName().isEmpty()) continue;
+    const QRect at = control->geometry();
+    const QLabel* nearest = nullptr;
+    for (const QLabel* label : labels) {
+      const QRect l = label->geometry();
+      if (l.bottom() < at.top() || l.top() > at.bottom() || l.left() >= at.left()) continue;
+      if (!nearest || l.right() > nearest->geometry().right()) nearest = label;
+    }
+    if (nearest) control->setAccessibleName(WithoutPrefixMarks(nearest->text()).simplified());
+  }
+}
+
 // Tells the test seam the dialog is up, once its loop runs.
 void AnnounceShown(QPointer<DialogWidget> dialog, HWND hwnd) {
   QTimer::singleShot(0, dialog.data(), [dialog, hwnd] {
@@ -130,7 +158,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND owne
   ModalDialog modal;
   CreateDialogWindow(info.header, owner, proc, &modal);
   INT_PTR result = -1;
-  if (CreateDialogControls(info.items, &modal)) result = RunModalDialog(&modal, param);
+  if (CreateDialogControls(info.items, &modal)) {
+    NameControlsByTheirLabels(modal.window.get());
+    result = RunModalDialog(&modal, param);
+  }
   TearDownModalDialog(&modal);
   return result;
 }

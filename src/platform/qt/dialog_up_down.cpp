@@ -15,8 +15,8 @@ namespace {
 class UpDownControl : public QWidget {
  public:
   explicit UpDownControl(QWidget* parent) : QWidget(parent) {
-    up_ = MakeArrow(QStringLiteral("up"), Qt::UpArrow);
-    down_ = MakeArrow(QStringLiteral("down"), Qt::DownArrow);
+    up_ = MakeArrow(QStringLiteral("up"), Qt::UpArrow, QStringLiteral("Больше"));
+    down_ = MakeArrow(QStringLiteral("down"), Qt::DownArrow, QStringLiteral("Меньше"));
   }
 
   void SetWindow(HWND window) {
@@ -59,9 +59,11 @@ class UpDownControl : public QWidget {
   }
 
  private:
-  QToolButton* MakeArrow(const QString& name, Qt::ArrowType arrow) {
+  // An arrow has no words: a screen reader says what it does.
+  QToolButton* MakeArrow(const QString& name, Qt::ArrowType arrow, const QString& spoken) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
+    button->setAccessibleName(spoken);
     button->setArrowType(arrow);
     button->setAutoRepeat(true);  // held, it steps on like the device's
     button->setFocusPolicy(Qt::NoFocus);

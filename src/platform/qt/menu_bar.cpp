@@ -54,7 +54,8 @@ struct BarButton {
   UINT command;
   bool enabled;
   QString label;
-  int popup;  // index into MenuResource, or -1
+  QString spoken;  // what a screen reader says for a label that is a sign
+  int popup;       // index into MenuResource, or -1
 };
 
 // The buttons of the menu bar resource; false when it is missing or broken.
@@ -68,6 +69,8 @@ bool ReadMenuBarResource(std::vector<BarButton>* buttons) {
     entry.command = b[1];
     entry.enabled = (b[2] & TBSTATE_ENABLED) != 0;
     entry.label = StringResource(b[4]);
+    for (std::size_t k = 0; k < SpokenBarLabelsSize; ++k)
+      if (SpokenBarLabels[k].id == b[4]) entry.spoken = QStringOfWide(SpokenBarLabels[k].text);
     entry.popup = -1;
     if (entry.label.isEmpty()) return false;
     if ((b[3] & TBSTYLE_DROPDOWN) && b[6] != NOMENU) {
@@ -190,11 +193,13 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   if (HWND old = WindowOfWidget(main->Bar())) DestroyWindow(old);
 
   auto* bar = new MenuBarWidget(main);
+  bar->setAccessibleName(QStringLiteral("Панель команд"));
   auto* menu = new MenuObject;
   Menus().insert(menu);
   for (const BarButton& entry : entries) {
     auto* button = new QToolButton(bar);
     button->setText(entry.label);
+    if (!entry.spoken.isEmpty()) button->setAccessibleName(entry.spoken);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
