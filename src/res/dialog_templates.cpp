@@ -142,8 +142,9 @@ std::vector<BYTE> SettingsTemplate() {
   return BuildTemplate(
       {ModalDialog, 0, 0, 0, 158, 164, u"Настройки", 8, u"MS Shell Dlg"},
       {
-          {IDOK, Button, u"OK", DefaultButton, 36, 147, 42, 14},
-          {IDCANCEL, Button, u"Отмена", PushButton, 84, 147, 44, 14},
+          // A little higher than on the handheld, to make room for the rows below.
+          {IDOK, Button, u"OK", DefaultButton, 36, 144, 42, 14},
+          {IDCANCEL, Button, u"Отмена", PushButton, 84, 144, 44, 14},
           {IDC_EXAM_MINUTES, Edit, nullptr, ShownNumber, 95, 103, 22, 13},
           {IDC_EXAM_MINUTES_LABEL, Static, u"Длительность экзамена", Label, 7, 106, 88, 9},
           {IDC_EXAM_MINUTES_UNIT, Static, u"мин.", Label, 128, 106, 14, 8},
@@ -170,11 +171,11 @@ std::vector<BYTE> SettingsTemplate() {
            3, 59, 149, 15},
           {IDC_ONLY_IF_RIGHT, Button, u"Только при правильном ответе", CheckBox, 13, 76, 136, 10},
           {IDC_SHUFFLE, Button, u"Перемешивать ответы (реж. обучения)", CheckBox, 3, 89, 151, 10},
-          // In the room under OK and Cancel that the full-screen dialog has, side by side.
+          // In the room under OK and Cancel that the full-screen dialog has, above its bar.
           {ControlOf(&SettingsRecord::nExamRules), Button, u"Экзамен по правилам ГИБДД", CheckBox,
-           3, 164, 103, 10},
-          {ControlOf(&SettingsRecord::nSpeech), Button, u"Озвучка", CheckBox, 109, 164, 46, 10},
-          {IDC_SHOW_RIGHT, Button, u"Показывать правильный ответ", CheckBox, 3, 175, 151, 10},
+           3, 158, 103, 10},
+          {ControlOf(&SettingsRecord::nSpeech), Button, u"Озвучка", CheckBox, 109, 158, 46, 10},
+          {IDC_SHOW_RIGHT, Button, u"Показывать правильный ответ", CheckBox, 3, 168, 151, 10},
       });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bank/question_bank.h"
+#include "bank/question_loader.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/screen_geometry.h"
@@ -25,6 +26,7 @@ struct ScreenKey {
   std::uint16_t ticket = 0;
   std::uint16_t number = 0;
   std::int32_t examIndex = 0;
+  std::uint32_t load = 0;  // a question loaded again is shown anew
   bool operator==(const ScreenKey&) const = default;
 };
 
@@ -32,6 +34,9 @@ ScreenKey lastScreen;
 bool screenTold = false;
 int readerSlot = 0;  // the box the reader is on: 0 the question (or the title), 1..5 an answer
 bool voiceMissingTold = false;
+// A wrong answer in training with "Показывать правильный ответ" on: the green
+// box that follows shows the right answer, it is no answer of the learner's.
+bool rightShowingNext = false;
 
 bool QuestionOnScreen() {
   return (StudyState.Mode == Training || StudyState.Mode == Exam) && StudyState.DataReady != 0;
@@ -46,7 +51,7 @@ const QuestionRecord* ShownRecord() {
 
 ScreenKey KeyOfScreen() {
   return {QuestionOnScreen(), StudyState.DataReady, StudyState.Mode, StudyState.CurrentTicket,
-          StudyState.CurrentQuestion, StudyState.ExamIndex};
+          StudyState.CurrentQuestion, StudyState.ExamIndex, QuestionLoads};
 }
 
 std::u16string WideOf(const char* cp1251) {
@@ -183,18 +188,28 @@ void ScreenPainted() {
   lastScreen = key;
   screenTold = true;
   if (fresh) readerSlot = 0;
+  rightShowingNext = false;
   Tell(fresh ? ScreenChange::NewScreen : ScreenChange::Redrawn);
 }
 
 void AnswerBoxShown(int box, COLORREF fill) {
   const char16_t* verdict = VerdictOf(fill);
   if (!verdict || box < 1 || box > AnswerSlots || !QuestionOnScreen()) return;
+  if (fill == RightColor && rightShowingNext) {
+    // The reader stays on the answer given; the voice adds which one was right.
+    rightShowingNext = false;
+    Tell(ScreenChange::Redrawn);
+    SayAloud(u"Правильный ответ " + Number(box), true);
+    return;
+  }
+  rightShowingNext = fill == WrongColor && StudyState.Mode == Training && Settings.nShowRight != 0;
   readerSlot = box;
   Tell(ScreenChange::Answered);
   SayAloud(fill == RightColor ? u"Правильно" : u"Неправильно", true);
 }
 
 void MarkerMoved() {
+  rightShowingNext = false;
   if (!QuestionOnScreen()) return;
   readerSlot = TheAnswerCursor.selected;
   Tell(ScreenChange::Moved);
@@ -205,4 +220,5 @@ void ResetScreenReading() {
   screenTold = false;
   readerSlot = 0;
   voiceMissingTold = false;
+  rightShowingNext = false;
 }

@@ -21,42 +21,27 @@
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
 #include "support/ui_main.h"
+#include "support/ui_screen.h"
 #include "view/answer_cursor.h"
 #include "view/painter.h"
 #include "view/screen_reading.h"
 
 namespace {
 
-// Ticket 1: question 1 with five answers, 2 with three and a picture.
-const std::vector<std::string> Five = {"Q1", "A", "B", "C", "D", "E"};
-const std::vector<std::string> Three = {"Q2?", "A", "B", "C", "", ""};
-
-class ScreenReadingTest : public ::testing::Test {
+// The screen tests' four questions, 1-2 with a picture and a question mark.
+class ScreenReadingTest : public ScreenTest {
  protected:
   void SetUp() override {
-    RecordPausesAndAnswerBoxes(&onBox);
+    ScreenTest::SetUp();
     Device().recordSpeech = true;
-    StudyState = {};
-    StudyState.DataReady = 1;
-    for (auto& r : AnswerBoxes) r = RECT{};
-    TheAnswerCursor.selected = 0;
     ResetScreenReading();
-    RemoveOptionFile();
-    LoadSettings();  // nothing stored: speech off, as at a first start
-    ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
-    WindowDC = GetDC(MainWindow);
+    folder.WriteQuestion(1, 2, {"Q2?", "A", "B", "C", "", ""});
+    folder.WritePicture(1, 2);
     MainWidgetOf(MainWindow)->activateWindow();
     QApplication::processEvents();
-    folder.WriteQuestion(1, 1, Five);
-    folder.WriteQuestion(1, 2, Three);
-    folder.WritePicture(1, 2);
   }
-
   void TearDown() override {
-    TheAnswerCursor.selected = 0;
-    StudyState = {};
-    DestroyWindow(MainWindow);
-    RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
+    ScreenTest::TearDown();
     Device() = DeviceControl{};
   }
 
@@ -99,8 +84,6 @@ class ScreenReadingTest : public ::testing::Test {
   }
   int WrongSlot() const { return RightSlot % 5 + 1; }
 
-  ContentFolder folder;
-  std::function<int(const MessageBoxRecord&)> onBox;
 };
 
 TEST_F(ScreenReadingTest, TitleScreenIsOneTextAndTheBarFollows) {
@@ -168,6 +151,12 @@ TEST_F(ScreenReadingTest, EventsFollowEachQuestionEachMarkerMoveAndEachAnswer) {
             QStringLiteral("Ответ %1, неправильно").arg(wrong));
   EXPECT_TRUE(Has("description", given.c_str()));
   EXPECT_TRUE(Has("focus", given.c_str()));
+  // The right answer shown green beside it says so, and the reader stays.
+  const std::u16string shown(1, static_cast<char16_t>(u'A' + RightSlot - 1));
+  EXPECT_EQ(Parts()[RightSlot]->text(QAccessible::Description),
+            QStringLiteral("Ответ %1, правильно").arg(RightSlot));
+  EXPECT_TRUE(Has("description", shown.c_str()));
+  EXPECT_FALSE(Has("focus", shown.c_str()));
 
   ForgetEvents();
   ChooseAnswerSlot(RightSlot);
@@ -221,16 +210,30 @@ TEST_F(ScreenReadingTest, SpeechSaysEachNewQuestionWithNumberedAnswersAndEachVer
   SelectNextAnswer();  // the marker alone says nothing
   EXPECT_EQ(Device().spoken.size(), 1u);
 
+  // A wrong answer, the right one shown green ("Показывать правильный ответ",
+  // on at a first start), then the right one given.
+  const std::u16string right(1, static_cast<char16_t>(u'0' + RightSlot));
   Tap(WrongSlot());
   Tap(RightSlot);
-  ASSERT_EQ(Device().spoken.size(), 3u);
+  ASSERT_EQ(Device().spoken.size(), 4u);
   EXPECT_EQ(Device().spoken[1], u"Неправильно");
-  EXPECT_EQ(Device().spoken[2], u"Правильно");
+  EXPECT_EQ(Device().spoken[2], u"Правильный ответ " + right);
+  EXPECT_EQ(Device().spoken[3], u"Правильно");
 
   // A question ending in its own mark gets no second one.
   ShowQuestionAt(1, 2);
-  ASSERT_EQ(Device().spoken.size(), 4u);
-  EXPECT_EQ(Device().spoken[3], u"Q2? Ответ 1: A. Ответ 2: B. Ответ 3: C.");
+  ASSERT_EQ(Device().spoken.size(), 5u);
+  EXPECT_EQ(Device().spoken[4], u"Q2? Ответ 1: A. Ответ 2: B. Ответ 3: C.");
+
+  // Without the right answer shown, a wrong answer is its verdict alone.
+  Settings.nShowRight = 0;
+  ShowQuestionAt(1, 1);
+  Tap(WrongSlot());
+  ASSERT_EQ(Device().spoken.size(), 7u);
+  EXPECT_EQ(Device().spoken[6], u"Неправильно");
+  // The same question loaded again is a new showing: said again.
+  ShowQuestionAt(1, 1);
+  EXPECT_EQ(Device().spoken.size(), 8u);
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 

@@ -76,11 +76,12 @@ bool CreateDialogControls(const std::vector<DialogTemplateItem>& items, ModalDia
 
 // A screen reader names a box that holds no words of its own (a number, a
 // list, a spin) by the label on its left in the same row, as a sighted user
-// reads it.
+// reads it: its name, and the label's relation to it (a list reads its
+// selection as its name on Linux, and its label through the relation).
 void NameControlsByTheirLabels(HWND dialog) {
-  std::vector<const QLabel*> labels;
+  std::vector<QLabel*> labels;
   for (HWND child : dialog->children) {
-    const auto* label = qobject_cast<const QLabel*>(child->widget.data());
+    auto* label = qobject_cast<QLabel*>(child->widget.data());
     if (child->className == u"Static" && label && !label->text().trimmed().isEmpty())
       labels.push_back(label);
   }
@@ -91,13 +92,15 @@ void NameControlsByTheirLabels(HWND dialog) {
                           child->className == u"msctls_updown32";
     if (!wordless || !control || !control->accessibleName().isEmpty()) continue;
     const QRect at = control->geometry();
-    const QLabel* nearest = nullptr;
-    for (const QLabel* label : labels) {
+    QLabel* nearest = nullptr;
+    for (QLabel* label : labels) {
       const QRect l = label->geometry();
       if (l.bottom() < at.top() || l.top() > at.bottom() || l.left() >= at.left()) continue;
       if (!nearest || l.right() > nearest->geometry().right()) nearest = label;
     }
-    if (nearest) control->setAccessibleName(WithoutPrefixMarks(nearest->text()).simplified());
+    if (!nearest) continue;
+    control->setAccessibleName(WithoutPrefixMarks(nearest->text()).simplified());
+    if (!nearest->buddy()) nearest->setBuddy(control);
   }
 }
 
