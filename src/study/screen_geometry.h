@@ -32,6 +32,8 @@ constexpr int BoxTextRight = ScreenWidth - BoxInset;  // · s
 constexpr int BoxMinTextHeight = 20;                  // · s
 constexpr int BoxBottomRows = 2;
 constexpr int BoxGap = 2;
+// The width a box's text is wrapped to: from BoxTextLeft to BoxTextRight · s.
+constexpr int BoxTextWidth(int s) { return BoxTextRight * s - BoxTextLeft; }
 
 // The title screen's texts (· s).
 constexpr RECT SplashTextRect{3, 70, 239, 300};

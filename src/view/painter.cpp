@@ -7,6 +7,7 @@
 
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "platform/base/text_layout.h"
 #include "platform/cp1251.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
@@ -63,7 +64,7 @@ BoxFit FitOf(const QuestionRecord* record) {
 // a copy.
 int MeasureBoxText(HDC dc, int box, const WCHAR* wide, LONG top, bool inTextFont) {
   const int s = ScaleFactor();
-  RECT measured{BoxTextLeft, top, BoxTextRight * s, top};
+  RECT measured{BoxTextLeft, top, BoxTextLeft + BoxTextWidth(s), top};
   const UINT align = box == 0 ? DT_CENTER : 0;
   return DrawTextW(dc, wide, -1, &measured,
                    DT_CALCRECT | DT_WORDBREAK | (inTextFont ? 0 : DT_INTERNAL) | align);
@@ -279,15 +280,9 @@ void DrawCp1251Text(HDC dc, int left, int top, int right, int bottom, const char
 }
 
 HFONT MakeTextFont(int size) {
-  LOGFONTW font{};
-  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(font), &font);
-  font.lfWeight = FW_NORMAL;
   // The stored size is used as it stands, also outside nText's range (its row in
-  // settings.h); only the product is kept within LONG, since the registry can
-  // hold any number.
-  const std::int64_t height =
-      static_cast<std::int64_t>(size) * std::min(Settings.DisplayScale.x, Settings.DisplayScale.y);
-  font.lfHeight = static_cast<LONG>(
-      std::clamp<std::int64_t>(height, -std::int64_t{0x7FFFFFFF}, std::int64_t{0x7FFFFFFF}));
+  // settings.h).
+  const LOGFONTW font =
+      TextLogFontAt(size, std::min(Settings.DisplayScale.x, Settings.DisplayScale.y));
   return CreateFontIndirectW(&font);
 }

@@ -23,7 +23,6 @@ constexpr COLORREF Black = 0x00000000;
 constexpr COLORREF Red = 0x000000FF;
 constexpr COLORREF Green = 0x0000FF00;
 constexpr COLORREF Blue = 0x00FF0000;
-constexpr int SystemCell = 13;  // the system font on the 240 x 320 screen
 
 inline const WCHAR* const TestClass = u"PlatformTest";
 

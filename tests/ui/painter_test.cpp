@@ -374,64 +374,58 @@ TEST_F(ScreenTest, LongQuestionKeepsEveryAnswerAboveTheBar) {
   }
 }
 
-#ifdef MARVIK_CHECKER
-// The content checker measures the boxes without a window: it names exactly
-// the screens the painter lays out again, with the size it draws them at.
-TEST_F(ScreenTest, CheckerNamesTheScreensThePainterFits) {
+// The box measure of the text layout (what the content checker measures with,
+// without a window) is the painter's: for screens of every kind it fits the
+// boxes as the painter did and lays them out in the same rectangles.
+TEST_F(ScreenTest, TheTextLayoutsBoxMeasureIsThePainters) {
   const int words[] = {6, 14, 18, 24, 30, 40};
   for (int q = 1; q <= 6; ++q) {
     std::string question, answer;
     for (int i = 0; i < 20; ++i) question += "question ";
-    for (int i = 0; i < words[q - 1]; ++i) answer += "answer ";
+    for (int i = 0; i < words[q - 1]; ++i) answer += "answer& ";
     folder.WriteQuestion(2, q, {question, answer, answer, answer, answer, answer});
     if (q % 2 == 0) folder.WritePicture(2, q);
   }
-  std::vector<std::string> expected;
+  DeviceFaceMetrics faces;
+  int kinds[3] = {};  // kept as measured, measured in the text font, drawn smaller
   for (int s : {1, 2}) {
     UseScale(s);
+    RECT client{};
+    GetClientRect(MainWindow, &client);
     for (int q = 1; q <= 6; ++q) {
+      SCOPED_TRACE("2-" + std::to_string(q) + " at scale " + std::to_string(s));
+      for (auto& r : AnswerBoxes) r = RECT{};
       ShowQuestionAt(2, q);
-      const BoxFit fit = ShownBoxFit();
-      if (!fit.inTextFont) continue;
-      std::string line = "Texts/2-" + std::to_string(q) + ".txt: " +
-                         (fit.fits ? "note" : "error") + ": at " +
-                         (s == 1 ? "240 x 320" : "480 x 640") + ": does not fit at size 12: ";
-      if (!fit.fits)
-        line += "a box lies below the bar even at size " + std::to_string(fit.textSize);
-      else if (fit.textSize == 12)
-        line += "measured in the text font";
-      else
-        line += "drawn at " + std::to_string(fit.textSize);
-      expected.push_back(line);
+      const QuestionRecord& record = QuestionBank[2][q];
+      const auto measure = [&](bool inTextFont, int size, int(&heights)[ScreenBoxCount]) {
+        for (int k = 0; k < ScreenBoxCount; ++k) {
+          const char* text = k == 0 ? record.text : record.answers[k];
+          WCHAR wide[TextFieldSize];
+          Cp1251ToWide(text, wide, TextFieldSize);
+          heights[k] = text[0] ? BoxTextHeight(wide, inTextFont, size, s, BoxTextWidth(s), faces)
+                               : NoBoxText;
+        }
+      };
+      const RECT none[ScreenBoxCount] = {};
+      const BoxFit fit = FitAnswerBoxes(Settings.nText, q % 2 == 0, s, client.bottom, none, measure);
+      const BoxFit shown = ShownBoxFit();
+      EXPECT_EQ(fit.inTextFont, shown.inTextFont);
+      EXPECT_EQ(fit.textSize, shown.textSize);
+      EXPECT_EQ(fit.fits, shown.fits);
+      ++kinds[!fit.inTextFont ? 0 : fit.textSize == Settings.nText ? 1 : 2];
+      int heights[ScreenBoxCount];
+      measure(fit.inTextFont, fit.textSize, heights);
+      RECT boxes[ScreenBoxCount] = {};
+      LayoutAnswerBoxes(heights, q % 2 == 0, s, boxes);
+      for (int k = 0; k < ScreenBoxCount; ++k) {
+        EXPECT_EQ(boxes[k].top, AnswerBoxes[k].top) << k;
+        EXPECT_EQ(boxes[k].bottom, AnswerBoxes[k].bottom) << k;
+      }
     }
   }
   // The fixture has screens of every kind.
-  const auto count = [&](const char* what) {
-    return std::count_if(expected.begin(), expected.end(), [&](const std::string& line) {
-      return line.find(what) != std::string::npos;
-    });
-  };
-  EXPECT_GT(count("measured in the text font"), 0);
-  EXPECT_GT(count("drawn at"), 0);
-  EXPECT_GT(count("even at size"), 0);
-  std::vector<std::string> named;
-  std::FILE* pipe = popen((std::string(MARVIK_CHECKER) + " '" + folder.path() + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[4096];
-  const std::string prefix = folder.path() + "/";
-  while (std::fgets(buffer, sizeof buffer, pipe)) {
-    std::string line(buffer);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (line.find("does not fit at size 12") == std::string::npos) continue;
-    if (line.rfind(prefix, 0) == 0) line = line.substr(prefix.size());
-    named.push_back(line);
-  }
-  pclose(pipe);
-  std::sort(expected.begin(), expected.end());
-  std::sort(named.begin(), named.end());
-  EXPECT_EQ(named, expected);
+  for (int kind : kinds) EXPECT_GT(kind, 0);
 }
-#endif
 
 // A question that fits is laid out as the handheld lays it out, in the text
 // size stored, measured in the system font.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/text_layout.h"
+#include "platform/qt/faces/device_faces.h"
 #include "platform/qt/window_object.h"
 
 // ---- Application --------------------------------------------------------------
@@ -134,30 +136,16 @@ int DeviceScreenScale();
 // Where the device screen a top-level widget shows lies on the desktop: a main
 // window's client area and bar as it shows them, else the widget itself.
 QRect DeviceScreenArea(const QWidget* window);
-// Before the toolkit starts: fontconfig knows the device's faces alone, read
-// from their files, instead of scanning every installed font.
-void UseOnlyTheDeviceFonts();
-// The toolkit's faces (for letters the device's faces lack, and for dialogs)
-// are loaded when first needed: by a dialog or message box, or by a text with
-// a letter that one of the device's faces lacks (EnsureFacesFor, before the
-// text is measured or drawn).
-void EnsureToolkitFaces();
-void EnsureFacesFor(const QString& text);
-bool ToolkitFacesLoaded();
 // The platform's font for a LOGFONTW (lfHeight > 0: cell height in pixels), its
 // line spacing, equal to the cell height, and the baseline's place in the cell.
 QFont FontOfLogFont(const LOGFONTW& font);
 int CellHeightOfLogFont(const LOGFONTW& font);
 int AscentOfLogFont(const LOGFONTW& font);
 // The system font: Tahoma Bold with 13-pixel cells, 26 on the doubled screen;
-// that of the current main window's screen, or of a given scale.
+// that of the current main window's screen (SystemLogFontAt: of a given scale).
 LOGFONTW SystemLogFont();
-LOGFONTW SystemLogFontAt(int scale);
 // The same as a Qt font: the soft-key bar, pop-up menus and message boxes.
 QFont SystemFontAt(int scale);
-// The device's one face, from its loaded file, at an em of pixels and a weight
-// (400 regular, 700 bold).
-QFont DeviceFace(int pixels, int weight);
 // The style of the shell's pop-ups and message boxes at a screen scale, which
 // makes every part of them twice its size on the doubled screen; null (the
 // application's own) at 1.
