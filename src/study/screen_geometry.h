@@ -35,6 +35,15 @@ constexpr int BoxGap = 2;
 // The width a box's text is wrapped to: from BoxTextLeft to BoxTextRight · s.
 constexpr int BoxTextWidth(int s) { return BoxTextRight * s - BoxTextLeft; }
 
+// The marker of the direction pad: a frame CursorFrameWidth · s wide around a
+// box's text rectangle, its outer edge on the outline's outer columns and on
+// the free row next to the box above (beyond the outline) and below. Taking it
+// away gives those two rows back to the background and draws the box again.
+constexpr int CursorFrameWidth = 2;  // · s
+constexpr RECT CursorFrameRect(const RECT& box) {
+  return {box.left - BoxInset, box.top - 2, box.right + BoxInset, box.bottom + 1};
+}
+
 // The title screen's texts (· s).
 constexpr RECT SplashTextRect{3, 70, 239, 300};
 constexpr RECT LoadingTextRect{3, 250, 239, 300};

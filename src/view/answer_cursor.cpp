@@ -37,16 +37,14 @@ void TapBox(int box) {
 
 }  // namespace
 
-// The frame of a marked box: 2 pixels · s wide, its outer edge on the free
-// background rows above and below the box and on the outline's outer columns,
-// so it covers the box's outline and the fill's outer rows and columns.
+// The frame of a marked box (CursorFrameRect): it covers the box's outline and
+// the fill's outer rows and columns.
 void DrawAnswerCursor() {
   const std::uint8_t selected = TheAnswerCursor.selected;
   const COLORREF color = TheAnswerCursor.color;
   if (selected < 1 || selected > AnswerSlots || !MainWindow || !QuestionShown()) return;
-  const RECT& r = AnswerBoxes[selected];
   const int w = CursorFrameWidth * ScaleFactor();
-  const RECT outer{r.left - BoxInset, r.top - BoxGap, r.right + BoxInset, r.bottom + 1};
+  const RECT outer = CursorFrameRect(AnswerBoxes[selected]);
   HDC dc = GetDC(MainWindow);
   const RECT sides[] = {
       {outer.left, outer.top, outer.right, outer.top + w},
@@ -73,9 +71,10 @@ void EraseAnswerCursor() {
   const RECT& r = AnswerBoxes[selected];
   if (r.bottom <= r.top) return;
   HDC dc = GetDC(MainWindow);
+  const RECT outer = CursorFrameRect(r);
   const RECT rows[] = {
-      {r.left - BoxInset, r.top - BoxGap, r.right + BoxInset, r.top - BoxGap + 1},
-      {r.left - BoxInset, r.bottom, r.right + BoxInset, r.bottom + 1},
+      {outer.left, outer.top, outer.right, outer.top + 1},
+      {outer.left, outer.bottom - 1, outer.right, outer.bottom},
   };
   for (const RECT& row : rows)
     DrawFramedRect(dc, row.left, row.top, row.right, row.bottom, BackgroundColor,

@@ -2,10 +2,10 @@
 // movement. What it marks and its colour: TheAnswerCursor (study/screen_records.h).
 #pragma once
 
+#include "study/screen_geometry.h"
 #include "study/screen_records.h"
 
-// The marker frame's width at scale 1 (twice that at 480 x 640).
-constexpr int CursorFrameWidth = 2;
+// The frame's place and width: CursorFrameRect, CursorFrameWidth (screen_geometry.h).
 
 // Draws the marker's frame around the marked box, or takes it away.
 void DrawAnswerCursor();

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr int SignSize = MaxPictureHeight;  // a sign as tall as the band
+constexpr int W = MaxPictureWidth;   // a scene is as wide
+constexpr int H = MaxPictureHeight;  // and as tall as the band
+constexpr int SignSize = H;          // a sign as tall as the band
 constexpr int C = SignSize / 2;  // centre of a round sign
 
 Canvas RoundFrame() {
@@ -130,12 +132,12 @@ void DashedLine(Canvas& c, int x0, int y0, int x1, int y1) {
 
 Canvas Crossroads(int fromLeft) {
   Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
-  c.FillRect(0, 30, 240, 62, Asphalt);
-  c.FillRect(104, 0, 136, 92, Asphalt);
+  c.FillRect(0, 30, W, 62, Asphalt);
+  c.FillRect(104, 0, 136, H, Asphalt);
   DashedLine(c, 0, 46, 100, 46);
-  DashedLine(c, 140, 46, 240, 46);
+  DashedLine(c, 140, 46, W, 46);
   DashedLine(c, 120, 0, 120, 26);
-  DashedLine(c, 120, 66, 120, 92);
+  DashedLine(c, 120, 66, 120, H);
   Car(c, 128, 78, 0, -1, Red);
   c.Arrow(128, 66, 128, 36, 3, Red);
   if (fromLeft) {
@@ -150,10 +152,10 @@ Canvas Crossroads(int fromLeft) {
 
 Canvas RailwayCrossing() {
   Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
-  c.FillRect(0, 32, 240, 60, Asphalt);
-  for (int y = 2; y < 92; y += 8) c.FillRect(150, y, 176, y + 4, Brown);
-  c.FillRect(154, 0, 157, 92, LightGrey);
-  c.FillRect(169, 0, 172, 92, LightGrey);
+  c.FillRect(0, 32, W, 60, Asphalt);
+  for (int y = 2; y < H; y += 8) c.FillRect(150, y, 176, y + 4, Brown);
+  c.FillRect(154, 0, 157, H, LightGrey);
+  c.FillRect(169, 0, 172, H, LightGrey);
   // The barrier across the road, striped red and white.
   for (int y = 20; y < 66; y += 8) {
     c.FillRect(128, y, 134, y + 4, Red);
@@ -167,8 +169,8 @@ Canvas RailwayCrossing() {
 
 Canvas Overtaking() {
   Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
-  c.FillRect(0, 20, 240, 72, Asphalt);
-  c.FillRect(0, 45, 240, 47, White);  // solid centre line
+  c.FillRect(0, 20, W, 72, Asphalt);
+  c.FillRect(0, 45, W, 47, White);  // solid centre line
   c.FillRect(120, 50, 176, 68, Orange);  // lorry
   c.FillRect(168, 52, 176, 66, Brown);
   Car(c, 82, 59, 1, 0, Red);
@@ -178,9 +180,9 @@ Canvas Overtaking() {
 
 Canvas PedestrianCrossing() {
   Canvas c(MaxPictureWidth, MaxPictureHeight, Grass);
-  c.FillRect(0, 20, 240, 72, Asphalt);
+  c.FillRect(0, 20, W, 72, Asphalt);
   DashedLine(c, 0, 46, 136, 46);
-  DashedLine(c, 184, 46, 240, 46);
+  DashedLine(c, 184, 46, W, 46);
   for (int y = 22; y < 70; y += 9) c.FillRect(140, y, 180, y + 5, White);
   // The pedestrian: head, body, legs.
   c.FillCircle(160, 30, 4, Black);

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program keeps a question or answer in 300 bytes and a comment in 800,
-// each with its terminator.
+// The program keeps a question or answer in TextFieldSize bytes and a comment
+// in CommentFieldSize, each with its terminator.
 constexpr std::size_t MaxLineBytes = TextFieldSize - 1;
 constexpr std::size_t MaxCommentBytes = CommentFieldSize - 1;
 
