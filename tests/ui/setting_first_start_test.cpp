@@ -2,30 +2,23 @@
 // or value from a stored 0, and loading gives each its value.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <filesystem>
 
 #include "platform/qt/platform_qt.h"
 #include "settings/settings.h"
 #include "support/case_names.h"
 #include "support/first_start_cases.h"
+#include "support/ui_main.h"
 
 namespace {
 
 class SettingFirstStartFileTest : public ::testing::TestWithParam<FirstStartCase> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(config.isValid());
-    saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  }
+  void SetUp() override { RemoveOptionFile(); }
   void TearDown() override {
-    qputenv("XDG_CONFIG_HOME", saved);
+    RemoveOptionFile();
     ForgetOptionFileSetAside();
   }
-  QString File() const { return config.path() + "/Marvik/registry.ini"; }
-  QTemporaryDir config;
-  QByteArray saved;
 };
 
 TEST_P(SettingFirstStartFileTest, MissingFileOrValueGivesTheFirstStartValueAndZeroItsOwn) {
@@ -37,7 +30,7 @@ TEST_P(SettingFirstStartFileTest, MissingFileOrValueGivesTheFirstStartValueAndZe
   if (c.file == OptionFile::Holds) {
     ASSERT_EQ(WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, name, c.stored), 1);
   }
-  EXPECT_EQ(QFile::exists(File()), c.file != OptionFile::Missing);
+  EXPECT_EQ(std::filesystem::exists(OptionFilePath()), c.file != OptionFile::Missing);
 
   const auto stored = ReadStoredSetting(HKEY_LOCAL_MACHINE, SettingsKey, name);
   ASSERT_EQ(stored.has_value(), c.file == OptionFile::Holds);
