@@ -17,6 +17,7 @@
 #include "study/navigation.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
+#include "support/answer_taps.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
 
@@ -66,12 +67,11 @@ class MistakePracticeTest : public ::testing::Test {
     StudyState.DataReady = 1;
     Settings.nGoToNext = 1;
     Settings.time_max = 20;
-    AnswerBoxes[0] = {10, 10, 230, 90};
-    for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = {10, 100 + 40 * (k - 1), 230, 130 + 40 * (k - 1)};
+    LayOutAnswerBoxes();
   }
   void TearDown() override { ResetStudy(); }
 
-  static void Tap(int box) { HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1))); }
+  static void Tap(int box) { TapAnswerBox(box); }
   static int Wrong() { return RightSlot == 1 ? 2 : 1; }
   static std::vector<PracticeQuestion> Shown() {
     return {PracticeQuestion{StudyState.CurrentTicket, StudyState.CurrentQuestion}};
