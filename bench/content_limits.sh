@@ -8,7 +8,7 @@
 # Usage: bench/content_limits.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure_packages.sh time imagemagick
+scripts/ensure_packages.sh time imagemagick libjpeg-turbo-progs webp
 build=${1:-build}
 cmake --build "$build" -j"$(nproc)" --target marvik-check-content marvik_content marvik-import \
   >/dev/null
@@ -93,3 +93,31 @@ measure_import "import: 16 MiB questions.json of 370000 texts" \
 measure_import "import: 800 questions name one 5600 x 5600 JPEG" \
   "convert -size 5600x5600 gradient:red-blue images/A_B/huge.jpg &&
    sed -i 's|./images/no_image.jpg|./images/A_B/huge.jpg|g' questions/A_B/tickets/*.json"
+# Pictures at the decoded-pixel bound and over it, and a JPEG that only an
+# eighth of its size brings near it: each named by every question.
+name_picture() {
+  echo "sed -i 's|./images/no_image.jpg|./images/A_B/$1|g' questions/A_B/tickets/*.json"
+}
+measure_import "import: 800 questions name one 2048 x 2048 PNG" \
+  "convert -size 2048x2048 plasma:fractal images/A_B/big.png && $(name_picture big.png)"
+measure_import "import: 800 questions name one 4096 x 4096 PNG" \
+  "convert -size 4096x4096 plasma:fractal images/A_B/big.png && $(name_picture big.png)"
+measure_import "import: 800 questions name one 4096 x 4096 WebP" \
+  "convert -size 4096x4096 plasma:fractal big.png && cwebp -quiet big.png -o images/A_B/big.jpg &&
+   $(name_picture big.jpg)"
+measure_import "import: 800 questions name one 4096 x 4096 GIF" \
+  "convert -size 4096x4096 plasma:fractal -colors 256 images/A_B/big.gif && $(name_picture big.gif)"
+measure_import "import: 800 questions name one 32000 x 32000 JPEG" \
+  "{ printf 'P5\\n32000 32000\\n255\\n'; head -c 1024000000 /dev/zero; } |
+     cjpeg -grayscale -quality 50 > images/A_B/huge.jpg && $(name_picture huge.jpg)"
+# 40 ticket files each just under the 4 MiB bound, with 200 KiB explanations,
+# or with 200 KiB questions.
+long_texts() {  # $1 the field
+  local n
+  for ((n = 1; n <= 40; n++)); do
+    sed -i "s|\"$1\": \"[^\"]*\"|\"$1\": \"$(head -c 200000 /dev/zero | tr '\\0' x)\"|g" \
+      "questions/A_B/tickets/Билет $n.json"
+  done
+}
+measure_import "import: 40 tickets of 200 KiB explanations" "$(declare -f long_texts); long_texts answer_tip"
+measure_import "import: 40 tickets of 200 KiB questions" "$(declare -f long_texts); long_texts question"

@@ -514,7 +514,8 @@ const std::string HugePictureReport = "is 104857600 bytes, more than a picture c
 const std::string HugeTicketReport =
     "is 104857600 bytes, more than a ticket or topic file can be (4 MiB)";
 
-TEST_F(ImportTest, HugePictureCountsAsMissing) {
+// Refused for its size, not missing: the set has it.
+TEST_F(ImportTest, HugePictureCountsAsRefused) {
   const std::string huge = root.Join("images/A_B/huge.png");
   DrawPicture(huge, 100, 50);
   fs::resize_file(huge, HugeFile);
@@ -529,7 +530,8 @@ TEST_F(ImportTest, HugePictureCountsAsMissing) {
       << r.out;
   EXPECT_TRUE(Contains(
       r.out,
-      "pictures: 1 named (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 1 missing"))
+      "pictures: 1 named (0 files decoded), 0 converted (0 scaled to fit 240 x 92), 0 missing; "
+      "1 refused for their size;"))
       << r.out;
   ExpectCheckerFindsNothing(Out());
 }
@@ -1027,7 +1029,7 @@ TEST_F(ImportTest, EachPictureFileIsDecodedOnce) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out,
                        "pictures: 800 named (2 files decoded), 799 converted (799 scaled "
-                       "to fit 240 x 92), 1 missing"))
+                       "to fit 240 x 92), 0 missing; 1 refused for their size;"))
       << r.out;
   EXPECT_TRUE(Contains(r.out,
                        "\"./images/A_B/huge.bmp\" is 16000 x 16000 pixels, too large to "

@@ -79,6 +79,7 @@ struct PictureDone {
   std::string gif, large;  // where it was written first, relative to OUT
   bool scaled = false;
   std::string problem;
+  bool refused = false;  // too large to read or decode
 };
 
 // Which conversion each question's picture is, in the order the questions are
@@ -172,6 +173,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
       if (sq.picture.empty() && sq.pictureProblem.empty()) continue;  // none named
       ++report.picturesFound;
       std::string problem = sq.pictureProblem;
+      bool refused = false;
       if (!sq.picture.empty()) {
         // One decoding per file, whichever names lead to it.
         PictureDone fresh;
@@ -186,6 +188,7 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
           const ConvertedPicture& picture = result.picture;
           done->problem = result.problem;
           const PictureOutcome outcome = result.outcome;
+          done->refused = outcome == PictureOutcome::Refused;
           report.decodedPictures += picture.decoded;
           if (outcome == PictureOutcome::Written) {
             if (!folder.Write(gif, picture.gif, error) ||
@@ -205,9 +208,14 @@ bool WriteContentFolder(OutputFolder& folder, const TicketSet& set, const Placem
           continue;
         }
         problem = done->problem;
+        refused = done->refused;
       }
-      ++report.missingPictures;
-      report.missingPlaces.push_back(Place(t, q));
+      if (refused) {
+        ++report.refusedPictures;
+      } else {
+        ++report.missingPictures;
+        report.missingPlaces.push_back(Place(t, q));
+      }
       report.notes.push_back(label + ": the picture \"" + sq.image + "\" " + problem +
                              ": the question has none");
       // The trainer says so in the picture band.

@@ -15,6 +15,7 @@ struct ImportReport {
   int pictures = 0;                // of those, converted and written to Pic
   int scaledPictures = 0;          // of those, made smaller to fit the band
   int missingPictures = 0;         // named by the set but not usable
+  int refusedPictures = 0;         // of those, larger than the tool reads or decodes
   std::vector<std::string> missingPlaces;  // their places, "28-11", each marked Pic/<t>-<q>.missing
   int decodedPictures = 0;         // distinct picture files decoded
   int longFields = 0;               // texts longer than their fields, written whole

@@ -186,21 +186,23 @@ int main(int argc, char** argv) {
                                  " between positions) for the built-in key";
   std::printf(
       "marvik-import: %s: 800 questions, %s; pictures: %d named (%d %s decoded), %d converted (%d "
-      "scaled to fit %d x %d), %d missing%s; %d texts too long; %d topics; origins in "
+      "scaled to fit %d x %d), %d missing%s; %d refused for their size; %d texts too long; "
+      "%d topics; origins in "
       "%s/import-map.txt\n",
       out.c_str(), judged.c_str(), report.picturesFound, report.decodedPictures,
       report.decodedPictures == 1 ? "file" : "files", report.pictures, report.scaledPictures,
       BandWidth, BandHeight, report.missingPictures, MissingPlaces(report).c_str(),
+      report.refusedPictures,
       report.longFields, report.topics, out.c_str());
   // The warning after the notes and the summary also where both outputs go
   // to one file or pipe, in which the standard output is held in a buffer.
   std::fflush(stdout);
-  if (report.missingPictures > FewMissingPictures)
+  if (report.missingPictures + report.refusedPictures > FewMissingPictures)
     std::fprintf(stderr,
-                 "marvik-import: warning: %d of the %d pictures the set names are missing "
+                 "marvik-import: warning: %d of the %d pictures the set names are missing or refused "
                  "(see the notes above); those questions are shown without their picture, and "
                  "many of them cannot be answered without it\n",
-                 report.missingPictures, report.picturesFound);
+                 report.missingPictures + report.refusedPictures, report.picturesFound);
   if (report.longFields > 0)
     std::fprintf(stderr,
                  "marvik-import: warning: %d %s longer than the program's fields (see the notes "

@@ -1,6 +1,7 @@
 #include "picture_conversion.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <libdeflate.h>
 
 #include <QBuffer>
@@ -467,8 +468,11 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
                               std::string& problem, PixelBudget* budget) {
   // Decoded from memory, so the format is told by the content, not the name.
   QByteArray data;
-  if (ReadSetFile(source, PictureFileKind, data, problem) != SetFileRead::Read)
-    return PictureOutcome::Unreadable;
+  struct stat found {};
+  if (ReadSetFile(source, PictureFileKind, data, problem, &found) != SetFileRead::Read)
+    return S_ISREG(found.st_mode) && found.st_size > PictureFileKind.largest
+               ? PictureOutcome::Refused
+               : PictureOutcome::Unreadable;
   result.decoded = true;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
@@ -484,17 +488,21 @@ PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& resul
     // JPEG decodes at an eighth, a quarter or half its size; the other
     // formats decode whole and scale after.
     const bool scaledRead = reader.format() == "jpeg";
-    if (!scaledRead && static_cast<long long>(size.width()) * size.height() > MostDecodedPixels) {
+    // A JPEG is decoded at the eighth, quarter or half at least as large as
+    // wanted (or whole): those are the pixels it takes, however few are kept.
+    int scale = 1;
+    while (scaledRead && scale < 8 && size.width() / (scale * 2) >= wanted.width() &&
+           size.height() / (scale * 2) >= wanted.height())
+      scale *= 2;
+    decodedPixels = static_cast<long long>((size.width() + scale - 1) / scale) *
+                    ((size.height() + scale - 1) / scale);
+    if (decodedPixels > MostDecodedPixels) {
       problem = "is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                " pixels, too large to decode in its format";
-      return PictureOutcome::Unreadable;
+                " pixels, too large to decode" +
+                (scaledRead ? " even at an eighth of its size" : " in its format");
+      return PictureOutcome::Refused;
     }
     if (wanted != size && scaledRead) reader.setScaledSize(wanted);
-    // A JPEG is decoded at the eighth, quarter or half at least as large as
-    // wanted: up to four times its pixels.
-    decodedPixels = static_cast<long long>(size.width()) * size.height();
-    if (scaledRead)
-      decodedPixels = std::min(decodedPixels, 4LL * wanted.width() * wanted.height());
   }
   struct Held {
     PixelBudget* budget;

@@ -17,9 +17,11 @@ constexpr int LargeFactor = 4;
 constexpr int LargeWidth = BandWidth * LargeFactor, LargeHeight = BandHeight * LargeFactor;
 
 // A picture larger than this many pixels is decoded at reduced size where its
-// format can (JPEG) and refused where it cannot, so one picture never takes
-// more than some 64 MiB of pixels.
-constexpr long long MostDecodedPixels = 16LL << 20;
+// format can (JPEG, at an eighth at most) and refused where it cannot. A decoder
+// and the copies made from its pixels take up to some 12 bytes a pixel (the GIF
+// reader keeps two frames), so the pixels in flight stay under 50 MiB and the
+// whole import under 100 MiB.
+constexpr long long MostDecodedPixels = 4LL << 20;
 
 // The pixels being decoded at once, over every thread: a picture waits until
 // its pixels fit beside those in flight, and one larger than the whole bound
@@ -49,7 +51,8 @@ struct ConvertedPicture {
 // up), reduces it to a palette of at most 256 colours with error diffusion
 // into gif; the larger copy fits LargeWidth x LargeHeight, never enlarged.
 // The reason goes to problem when it cannot be read or decoded.
-enum class PictureOutcome { Written, Unreadable };
+// Refused: a file or a picture larger than the tool reads or decodes.
+enum class PictureOutcome { Written, Unreadable, Refused };
 // Its decoded pixels are taken from budget (when given) until it is written.
 PictureOutcome ConvertPicture(const std::string& source, ConvertedPicture& result,
                               std::string& problem, PixelBudget* budget = nullptr);

@@ -19,6 +19,30 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int MostTopicFiles = 500;
+// The texts of a whole set, questions, answers and explanations: today's come
+// to some 2 MiB. Bounded so that the set held in memory, with the file being
+// read beside it, keeps the tool under 100 MiB.
+constexpr std::size_t MostSetText = 16 << 20;
+
+std::size_t TextBytes(const TicketSet& set) {
+  std::size_t bytes = 0;
+  for (int t = 1; t <= TicketCount; ++t)
+    for (int q = 1; q <= QuestionsPerTicket; ++q) {
+      const SetQuestion& sq = set.questions[t][q];
+      bytes += sq.text.size() + sq.tip.size();
+      for (const SetAnswer& a : sq.answers) bytes += a.text.size();
+    }
+  return bytes;
+}
+
+// False, with the error, once the texts read so far pass the bound.
+bool TextWithinBound(const TicketSet& set, const std::string& where,
+                     std::vector<std::string>& errors) {
+  if (TextBytes(set) <= MostSetText) return true;
+  errors.push_back(where + ": the set's texts come to more than " +
+                   std::to_string(MostSetText >> 20) + " MiB (today's are some 2 MiB)");
+  return false;
+}
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
@@ -218,10 +242,11 @@ bool TicketsRead(const SetSource& source, TicketSet& set, std::vector<std::strin
     return false;
   }
   bool ok = true;
-  for (int t = 1; t <= TicketCount; ++t)
-    ok = ReadTicket((fs::path(source.folder) / TicketFileName(source.category, t)).string(), t, set,
-                    errors) &&
-         ok;
+  for (int t = 1; t <= TicketCount; ++t) {
+    const std::string file = (fs::path(source.folder) / TicketFileName(source.category, t)).string();
+    ok = ReadTicket(file, t, set, errors) && ok;
+    if (!TextWithinBound(set, file, errors)) return false;
+  }
   if (!ok) return false;
   ResolvePictures(source.folder, set);
   const fs::path topics = fs::path(source.folder) / "questions" / source.category / "topics";
@@ -397,7 +422,8 @@ bool ReadSet(const SetSource& source, const std::string& format, TicketSet& set,
   const std::vector<SetLayout>& layouts = SetLayouts();
   for (const SetLayout& layout : layouts)
     if (format.empty() ? layout.recognises(source) : format == layout.name)
-      return layout.read(source, set, errors);
+      return layout.read(source, set, errors) &&
+             TextWithinBound(set, source.file.empty() ? source.folder : source.file, errors);
   if (!format.empty()) {
     errors.push_back("--format " + format + ": no such layout");
     return false;
