@@ -1,8 +1,10 @@
 // Small content files read whole, never more than their bound.
 #include "bank/small_file.h"
 
-#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/open_file.h"
 #include "platform/win.h"
@@ -50,7 +52,13 @@ SmallFile ReadWhole(int fd, const struct stat& found, std::size_t largest, int r
 SmallFile ReadSmallFile(const char* path, std::size_t largest) {
   struct stat found {};
   const int fd = OpenRegularFile(path, &found);
-  return ReadWhole(fd, found, largest, 0);
+  SmallFile file = ReadWhole(fd, found, largest, 0);
+  // A link whose target is gone is a file the folder means to have and that
+  // cannot be read, not one it lacks.
+  struct stat link {};
+  if (file.state == SmallFileState::Absent && ::lstat(path, &link) == 0 && S_ISLNK(link.st_mode))
+    file.state = SmallFileState::Unreadable;
+  return file;
 }
 
 SmallFile ReadOwnSmallFile(const char* path, std::size_t largest) {

@@ -23,12 +23,13 @@ std::size_t ReadNumber(std::string_view text, std::size_t at, int& value) {
   return n;
 }
 
-// "t-q" in decimal; false for anything else.
+// "t-q" in decimal without leading zeros, as the content files are named;
+// false for anything else ("01-1" included).
 bool ParseEntry(std::string_view entry, int& ticket, int& question) {
   const std::size_t t = ReadNumber(entry, 0, ticket);
-  if (t == 0 || t >= entry.size() || entry[t] != '-') return false;
+  if (t == 0 || t >= entry.size() || entry[t] != '-' || (t > 1 && entry[0] == '0')) return false;
   const std::size_t q = ReadNumber(entry, t + 1, question);
-  return q > 0 && t + 1 + q == entry.size();
+  return q > 0 && t + 1 + q == entry.size() && !(q > 1 && entry[t + 1] == '0');
 }
 
 struct LineParser {

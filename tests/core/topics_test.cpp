@@ -105,6 +105,8 @@ TEST_F(TopicsTest, ADamagedLineGivesNoTopicsAtAllAndNamesItsLine) {
       {"tab between entries", Marks + "\t1-1\t1-2", Kind::BadQuestion},
       {"sign", Marks + "\t+1-1", Kind::BadQuestion},
       {"huge number", Marks + "\t123456789-1", Kind::BadQuestion},
+      {"leading zero of the ticket", Marks + "\t01-1", Kind::BadQuestion},
+      {"leading zero of the question", Marks + "\t1-01", Kind::BadQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
