@@ -21,14 +21,6 @@ namespace {
 
 ToolRun Import(const std::vector<std::string>& args) { return RunTool(MARVIK_IMPORT, args); }
 
-// The staging folders (".<name>.import-XXXXXX") in parent.
-std::vector<std::string> StagingFolders(const std::string& parent) {
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(parent))
-    if (e.path().filename().string().find(".import-") != std::string::npos)
-      found.push_back(e.path().string());
-  return found;
-}
 
 // Every entry under folder with its kind, bytes and inode: what a refused
 // import must leave as it was.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,4 +37,13 @@ inline ToolRun RunTool(const std::string& program, const std::vector<std::string
 
 inline bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The staging folders (".<name>.import-XXXXXX") an import left in parent.
+inline std::vector<std::string> StagingFolders(const std::string& parent) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(parent))
+    if (e.path().filename().string().find(".import-") != std::string::npos)
+      found.push_back(e.path().string());
+  return found;
 }

@@ -33,6 +33,7 @@
 #include "settings/settings.h"
 #include "study/study_state.h"
 #include "support/text_bytes.h"
+#include "tools/import_run.h"
 #include "tools/ticket_set_fixture.h"
 
 namespace fs = std::filesystem;
@@ -710,13 +711,6 @@ Result ImportWithin(const std::vector<std::string>& args) {
   return Run("timeout", all);
 }
 
-std::vector<std::string> StagingFolders(const std::string& parent) {
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(parent))
-    if (e.path().filename().string().find(".import-") != std::string::npos)
-      found.push_back(e.path().string());
-  return found;
-}
 
 // Links, FIFOs and folders at the names the import writes are replaced, never
 // followed or opened: the files they lead to stay as they were.
