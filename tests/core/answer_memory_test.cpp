@@ -20,6 +20,7 @@
 #include "support/answer_taps.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 
 namespace {
 
@@ -135,12 +136,11 @@ class AnswerMemoryTest : public ::testing::Test {
   }
   // A fresh device with the boxes of a question laid out.
   static void Reset() {
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     StudyState.DataReady = 1;
     Settings.time_max = 20;
     LayOutAnswerBoxes();
   }
-  void TearDown() override { ResetStudy(); }
 
   static void Tap(int box) { TapAnswerBox(box); }
   static int Wrong(int right) { return right == 1 ? 2 : 1; }

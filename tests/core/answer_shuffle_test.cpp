@@ -22,7 +22,6 @@ namespace {
 class ShuffleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     StudyState.DataReady = 1;
     Settings.nShuffle = 1;
   }

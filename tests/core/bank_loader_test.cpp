@@ -19,6 +19,7 @@
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 #include "support/question_records.h"
 
 namespace {
@@ -43,7 +44,6 @@ std::size_t OpenFileCount() {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
   ContentFolder folder;
 };
 
@@ -172,7 +172,7 @@ TEST_F(LoaderTest, QuestionOrPictureThatIsNotAFileCountsAsMissing) {
   folder.WritePicture(1, 1);
   for (const NotAFileCase& c : NotAFileCases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.WriteQuestion(3, 4, {"Q", "A", "B"});
     folder.PlaceNotAFile("Pic/3-4.gif", c.kind);
     At(Training, 3, 4);
@@ -189,7 +189,7 @@ TEST_F(LoaderTest, QuestionOrPictureThatIsNotAFileCountsAsMissing) {
     EXPECT_STREQ(QuestionBank[3][4].text, "old text");
   }
   // Links to regular files are read through.
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   folder.Link("Texts/3-4.txt", folder.Join("Texts/1-1.txt"));
   folder.Link("Pic/3-4.gif", "1-1.gif");
   At(Training, 3, 4);
@@ -251,7 +251,7 @@ TEST_F(LoaderTest, LineTooLongForItsFieldIsReportedAndTheRestStillLoads) {
   const std::size_t filesBefore = OpenFileCount();
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " of " + std::to_string(c.length));
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     std::vector<std::string> lines = {"Q", "A1", "A2", "A3", "A4", "A5"};
     lines[c.line - 1] = Bytes(c.length, 'L');
     folder.WriteQuestion(15, 1, lines);
@@ -291,7 +291,7 @@ TEST_F(LoaderTest, LineBeyondTheSkipBoundBreaksTheRestOfTheFile) {
                         {3 * LongestSkippedLine, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.WriteQuestion(9, 9, {"Q", "A1", Bytes(c.length), "A3", "A4", "A5"});
     At(Training, 9, 9);
     LoadQuestion();

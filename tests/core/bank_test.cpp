@@ -15,6 +15,7 @@
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ bool AllZero(const QuestionRecord& r) {
 
 class BankTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
   ContentFolder folder;
 };
 
@@ -188,7 +188,7 @@ TEST_F(CommentTest, LineCountOtherThan800) {
   const Case cases[] = {{799, ""}, {801, "comment 800"}, {0, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     Write(Numbered(c.lines));
     LoadComments();
     EXPECT_EQ(Comment(40, 20), c.last);
@@ -219,7 +219,7 @@ TEST_F(CommentTest, LineEndsAsOnTheDevice) {
                         {"last line without line end", "first\nsecond", "first", "secon"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.Write("Texts/comments.txt", c.bytes);
     LoadComments();
     EXPECT_EQ(Comment(1, 1), c.first);
@@ -300,7 +300,7 @@ TEST_F(CommentTest, MissingFileIsReportedAndEveryCommentStaysEmpty) {
 TEST_F(CommentTest, FileThatIsNotAFileIsReportedAsMissing) {
   for (const NotAFileCase& c : NotAFileCases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.PlaceNotAFile("Texts/comments.txt", c.kind);
     LoadComments();
     ASSERT_EQ(Device().messageBoxes.size(), 1u);

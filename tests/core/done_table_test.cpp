@@ -26,6 +26,7 @@
 #include "support/case_names.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 #include "support/study_records.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(StudyTest, DoneTableFromSomethingNotAFileIsAllOpen) {
   ContentFolder content;
   for (const NotAFileCase& c : NotAFileCases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     content.PlaceNotAFile("result.dat", c.kind);
     LoadDoneTable();
     EXPECT_EQ(CountOpenQuestions(), QuestionCount);

@@ -71,7 +71,6 @@ void WriteFile(const ContentFolder& content, int ticket, int question) {
 class EvaluationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     StudyState.DataReady = 1;
     Settings.time_max = 2;
     Settings.nSerialB = 1;  // the next training question is the next in order

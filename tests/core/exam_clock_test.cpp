@@ -20,6 +20,7 @@
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/process_reset.h"
 #include "support/study_records.h"
 
 namespace {
@@ -62,7 +63,6 @@ void ToNextTick() {
 class ExamRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     for (int t = 1; t <= TicketCount; ++t)
       for (int q = 1; q <= QuestionsPerTicket; ++q)
         content.WriteQuestion(t, q, {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4",
@@ -406,7 +406,7 @@ TEST_F(ExamRunTest, TickInsideTheCommentDialogEndsTheExamAndNothingFollows) {
 
 TEST(ExamFinishTest, TrainingAndIdleFinishWithoutReport) {
   for (StudyMode mode : {Training, Idle}) {
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     StudyState.Mode = mode;
     StudyState.CurrentTicket = 4;
     StudyState.CurrentQuestion = 9;

@@ -27,7 +27,6 @@ namespace {
 class ExamDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     Settings.time_max = 2;
   }
 };

@@ -40,7 +40,6 @@ ExamResult Result(int n) {
 class ExamHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     content.WriteEveryQuestionAs(
         {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     StudyState.DataReady = 1;
@@ -56,7 +55,6 @@ class ExamHistoryTest : public ::testing::Test {
     now.wSecond = 3;
     SetWallClock(now);
   }
-  void TearDown() override { ResetStudy(); }
 
   static void Tap(int box) {
     HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1)));

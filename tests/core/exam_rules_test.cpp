@@ -42,7 +42,6 @@ void QueueOtherTicket(int ticket, int examTicket) {
 class RulesExamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     content.WriteEveryQuestionAs(
         {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     StudyState.DataReady = 1;
@@ -55,7 +54,6 @@ class RulesExamTest : public ::testing::Test {
     DoneTable[DoneIndex(33, 7)] = 1;
     std::copy(std::begin(DoneTable), std::end(DoneTable), std::begin(doneBefore));
   }
-  void TearDown() override { ResetStudy(); }
 
   void Start() {
     QueueTicket(Ticket);

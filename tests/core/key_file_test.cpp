@@ -18,6 +18,7 @@
 #include "study/study_state.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ std::string Decode(const std::string& cp1251) {
 class KeyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     StudyState.DataReady = 1;
     Settings.time_max = 2;
     Settings.nSerialB = 1;
@@ -57,7 +57,6 @@ class KeyFileTest : public ::testing::Test {
                                       "Answer 5"};
     });
   }
-  void TearDown() override { ForgetContentKey(); }
 
   static void Tap(int box) { HandleAnswerTap(120, static_cast<std::uint16_t>(115 + 40 * (box - 1))); }
 
@@ -167,7 +166,7 @@ TEST_F(KeyFileTest, ADamagedKeyIsToldOnceAndClosesTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.Write("Texts/key.txt", c.bytes);
     EXPECT_FALSE(LoadContentKey());
     ASSERT_EQ(Device().messageBoxes.size(), 1u);
@@ -180,7 +179,7 @@ TEST_F(KeyFileTest, ADamagedKeyIsToldOnceAndClosesTheProgram) {
   }
   for (const NotAFileCase& c : NotAFileCases) {
     SCOPED_TRACE(c.name);
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     folder.PlaceNotAFile("Texts/key.txt", c.kind);
     EXPECT_FALSE(LoadContentKey());
     ASSERT_EQ(Device().messageBoxes.size(), 1u);

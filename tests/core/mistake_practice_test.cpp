@@ -20,6 +20,7 @@
 #include "support/answer_taps.h"
 #include "support/content_fixture.h"
 #include "support/message_boxes.h"
+#include "support/process_reset.h"
 
 namespace {
 
@@ -63,13 +64,12 @@ class MistakePracticeTest : public ::testing::Test {
     Reset();
   }
   static void Reset() {
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     StudyState.DataReady = 1;
     Settings.nGoToNext = 1;
     Settings.time_max = 20;
     LayOutAnswerBoxes();
   }
-  void TearDown() override { ResetStudy(); }
 
   static void Tap(int box) { TapAnswerBox(box); }
   static int Wrong() { return RightSlot == 1 ? 2 : 1; }

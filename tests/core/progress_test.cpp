@@ -45,7 +45,6 @@ std::vector<Position> Listed() {
 class ProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     Settings.time_max = 20;
     folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
       return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};

@@ -56,8 +56,6 @@ int RunAs(uid_t uid, const std::function<int()>& body) {
 class ProgressFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
-    FailedSaves().clear();
     WideCopy(savedProgram, ProgramDirSize, ProgramDir);
     WideCopy(savedContent, ProgramDirSize, ContentDir);
     WideCopy(savedProgress, ProgramDirSize, ProgressDir);
@@ -73,8 +71,6 @@ class ProgressFolderTest : public ::testing::Test {
     WideCopy(ProgramDir, ProgramDirSize, savedProgram);
     WideCopy(ContentDir, ProgramDirSize, savedContent);
     WideCopy(ProgressDir, ProgramDirSize, savedProgress);
-    Files() = FileSeam{};
-    FailedSaves().clear();
   }
 
   // A folder under base, owned by uid, with mode.
@@ -405,11 +401,6 @@ const StaleCase StaleCases[] = {
 class UnstorableExamFiles
     : public ::testing::TestWithParam<std::tuple<StaleCase, ProgressFile>> {
  protected:
-  void SetUp() override {
-    ResetHeadlessDevice();
-    FailedSaves().clear();
-  }
-  void TearDown() override { FailedSaves().clear(); }
 };
 
 // Each failure is told on standard error once, when the exam ends, and is not

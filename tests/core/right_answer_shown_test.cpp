@@ -23,12 +23,10 @@ namespace {
 class RightAnswerShownTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     content.WriteEveryQuestionAs({"Question", "A1", "A2", "A3", "A4", "A5"});
     StudyState.DataReady = 1;
     LayOutAnswerBoxes();
   }
-  void TearDown() override { ResetStudy(); }
 
   static void Tap(int box) { TapAnswerBox(box); }
   static int Wrong() { return RightSlot == 1 ? 2 : 1; }

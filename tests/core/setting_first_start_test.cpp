@@ -10,12 +10,12 @@
 #include "settings/settings.h"
 #include "support/case_names.h"
 #include "support/first_start_cases.h"
+#include "support/process_reset.h"
 
 namespace {
 
 class SettingFirstStartTest : public ::testing::TestWithParam<FirstStartCase> {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
 };
 
 TEST_P(SettingFirstStartTest, LoadGivesTheFirstStartValueOnlyWhenNothingIsStored) {
@@ -38,7 +38,7 @@ const std::vector<std::u16string> DescribedOptions = {
     u"nText",    u"nToBilet", u"nToVopr",   u"nGoToNext", u"nGTNIfRight", u"nShuffle"};
 
 TEST(SettingFirstStart, EveryDescribedOptionStartsAsAStoredZeroLoads) {
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   LoadSettings();
   const SettingsRecord firstStart = Settings;
   for (const std::u16string& name : DescribedOptions) SetRegistryValue(name, 0);
@@ -56,7 +56,7 @@ TEST(SettingFirstStart, EveryDescribedOptionStartsAsAStoredZeroLoads) {
 }
 
 TEST(SettingFirstStart, FirstStartSettingsIsWhatLoadingNothingGives) {
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   Headless().registryUnavailable = true;
   LoadSettings();
   const SettingsRecord initial = FirstStartSettings();

@@ -18,6 +18,7 @@
 #include "study/study_state.h"
 #include "support/case_names.h"
 #include "support/content_fixture.h"
+#include "support/process_reset.h"
 
 namespace {
 
@@ -62,8 +63,6 @@ void Scramble() {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
-  void TearDown() override { Files() = FileSeam{}; }
 };
 
 TEST_F(SettingsTest, TheTableHoldsTheStoredOptionsInTheirOrder) {
@@ -105,7 +104,7 @@ TEST_F(SettingsTest, LoadReportsOnceAnOptionFileThatWasSetAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(c.keptAs));
-    ResetHeadlessDevice();
+    ResetProcessRecords();
     Headless().optionFileSetAside = c.setAside;
     Headless().optionFileKeptAs = c.keptAs;
     LoadSettings();

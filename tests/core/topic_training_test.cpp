@@ -31,7 +31,6 @@ Position Current() { return {StudyState.CurrentTicket, StudyState.CurrentQuestio
 class TopicTrainingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetHeadlessDevice();
     content.WriteEveryQuestionAs(
         {"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Answer 5"});
     // 41-1 names no question: left out by the reader.
@@ -39,10 +38,6 @@ class TopicTrainingTest : public ::testing::Test {
     StudyState.DataReady = 1;
     AnswerBoxes[0] = {10, 10, 230, 90};
     for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = {10, 100 + 40 * (k - 1), 230, 130 + 40 * (k - 1)};
-  }
-  void TearDown() override {
-    ResetStudy();
-    TrainingTopics = {};
   }
 
   // Positions visited by count steps of GoNext (or GoPrevious).

@@ -22,7 +22,6 @@ std::vector<TopicQuestion> Q(std::initializer_list<TopicQuestion> list) { return
 
 class TopicsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHeadlessDevice(); }
   ContentFolder folder;
 };
 

@@ -110,14 +110,8 @@ class OptionOutOfRange : public ::testing::TestWithParam<OptionCase> {
     Device().modulePath = W(folder.Join("marvik"));
     std::string error;
     ASSERT_GT(WriteDemoContent(folder.path(), error), 0) << error;
-    std::error_code ec;
-    fs::remove(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Marvik/registry.ini", ec);
-    StudyState = {};
-    for (auto& d : DoneTable) d = 0;
     for (const auto& [name, value] : GetParam().values) StoreOption(name, value);
   }
-  void TearDown() override { Device().onDialogShown = nullptr; }
-
   ContentFolder folder;
 };
 

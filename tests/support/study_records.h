@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "platform/device_control.h"
-#include "platform/file_seam.h"
-#include "platform/headless/headless_device.h"
 #include "study/done_table.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
@@ -104,12 +102,6 @@ inline void ExpectIdleState() {
 }
 
 // One class for the done table, study state and navigation tests alike (gtest
-// needs one fixture class per suite across files).
-class StudyTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetHeadlessDevice(); }
-  void TearDown() override {
-    Files() = FileSeam{};
-    FailedSaves().clear();
-  }
-};
+// needs one fixture class per suite across files); the records are reset
+// before every test (support/process_reset.h).
+class StudyTest : public ::testing::Test {};

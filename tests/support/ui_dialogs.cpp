@@ -15,6 +15,7 @@
 #include "res/resources.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
+#include "support/process_reset.h"
 #include "support/ui_main.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
@@ -230,27 +231,27 @@ std::vector<Received> MessagesOf(UINT message) {
 
 // ---- The fixture ---------------------------------------------------------------------
 
-void DialogTest::SetUp() {
-  DeviceControl& device = Device();
-  device = DeviceControl{};  // the clock at 0 and no timers, as in a new process
-  device.recordSleeps = true;
-  device.virtualClock = true;
+namespace {
+const TestRecords dialogRecords([] {
   Messages.clear();
   ForwardTo = nullptr;
   CloseEndsDialog = true;
   ShellFlags = 0;
   PaintsOfOwner = 0;
   OwnerDestroyed = false;
-  RemoveOptionFile();
+});
+}  // namespace
+
+void DialogTest::SetUp() {
+  Device().recordSleeps = true;
+  Device().virtualClock = true;
   LoadSettings();  // the test's registry is empty: all 0, nText 12
-  StudyState = StudyStateRecord{};
   AppInstance = GetProgramInstance();
   MainWindow = CreateOwner();
   ASSERT_NE(MainWindow, nullptr);
 }
 
 void DialogTest::TearDown() {
-  Device().onDialogShown = nullptr;
   if (MainWindow && MainWindow->widget) DestroyWindow(MainWindow);
   MainWindow = nullptr;
 }

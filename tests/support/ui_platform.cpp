@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "res/resources.h"
+#include "support/process_reset.h"
 #include "support/ui_main.h"
 
 std::vector<Received> received;
@@ -91,9 +92,11 @@ void ResetRecords() {
   refuseClose = false;
 }
 
+namespace {
+const TestRecords recordingWindow(ResetRecords);
+}  // namespace
+
 void PlatformTest::SetUp() {
-  Device() = DeviceControl{};
-  ResetRecords();
   window = MakeWindow(TestClass, u"Platform test");
   ASSERT_NE(window, nullptr);
   Drain();
@@ -101,10 +104,9 @@ void PlatformTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
-  ResetRecords();
+  ResetRecords();  // no hook of the test's runs while the window goes
   if (window) DestroyWindow(window);
   Drain();
-  Device() = DeviceControl{};
 }
 
 // Paints columns l..r-1, rows t..b-1 in one colour.

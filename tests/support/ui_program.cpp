@@ -104,20 +104,8 @@ bool LabelEnabled(const QString& label) {
 void ProgramTest::SetUp() {
   RecordPausesAndAnswerBoxes(&onBox);
   Device().modulePath = W(folder.Join("marvik"));
-  std::error_code ec;
-  fs::remove(RegistryPath(), ec);
-  StudyState = {};
-  for (auto& r : AnswerBoxes) r = RECT{};
-  for (auto& d : DoneTable) d = 0;
-  TheAnswerCursor.selected = 0;
   WriteComments(folder);
   WriteAllQuestions(folder);
-}
-
-void ProgramTest::TearDown() {
-  Device().onDialogShown = nullptr;
-  Files() = FileSeam{};
-  ForgetPostedQuit();  // a program ended before its loop leaves its quit
 }
 
 int ProgramTest::Run(std::function<void()> script) {

@@ -46,7 +46,6 @@ bool LabelEnabled(const QString& label);
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Runs the program; the script runs inside its message loop, then the
   // window is closed unless the script ended the program itself.

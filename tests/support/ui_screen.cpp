@@ -11,12 +11,8 @@
 
 void ScreenTest::SetUp() {
   RecordPausesAndAnswerBoxes(&onBox);
-  StudyState = {};
   StudyState.DataReady = 1;
-  for (auto& r : AnswerBoxes) r = RECT{};
-  TheAnswerCursor.selected = 0;
   TheAnswerCursor.color = Marker;
-  RemoveOptionFile();
   LoadSettings();  // nothing stored: 240 x 320, text size 12
   ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
   WindowDC = GetDC(MainWindow);
@@ -27,8 +23,6 @@ void ScreenTest::SetUp() {
 }
 
 void ScreenTest::TearDown() {
-  TheAnswerCursor.selected = 0;
-  StudyState = {};
   DestroyWindow(MainWindow);
   RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
 }

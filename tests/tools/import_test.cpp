@@ -32,6 +32,7 @@
 #include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
+#include "support/process_reset.h"
 #include "support/text_bytes.h"
 #include "tools/import_run.h"
 #include "tools/ticket_set_fixture.h"
@@ -107,7 +108,7 @@ int Moved(const Map& map, bool otherPosition) {
 // in their order around it, its explanation.
 void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& set) {
   Map map = ReadMap(out);
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   ASSERT_TRUE(SetHeadlessProgramDir(out));
   LoadComments();
   StudyState.Mode = Training;
@@ -139,10 +140,7 @@ void ExpectTrainerReadsTheSet(const std::string& out, const TicketSetFixture& se
 // With Texts/key.txt the trainer judges each question at its published place
 // by the set's own right answer, its answers in the set's order.
 void ExpectTrainerJudgesByTheSetsKey(const std::string& out, const TicketSetFixture& set) {
-  struct Forget {
-    ~Forget() { ForgetContentKey(); }  // the next test starts on the built-in key
-  } forget;
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   ASSERT_TRUE(SetHeadlessProgramDir(out));
   ASSERT_TRUE(LoadContentKey());
   ASSERT_TRUE(ContentKey.loaded);

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_device.h"
 #include "settings/settings.h"
 #include "study/study_state.h"
+#include "support/process_reset.h"
 #include "support/text_bytes.h"
 #include "tools/import_run.h"
 #include "tools/ticket_set_fixture.h"
@@ -68,7 +69,7 @@ TEST_F(TodaysSet, ImportsWithNothingShortenedAndTheMissingPictureMarked) {
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_TRUE(Holds(check.out, ": 0 errors,")) << check.out;
 
-  ResetHeadlessDevice();
+  ResetProcessRecords();
   ASSERT_TRUE(SetHeadlessProgramDir(Out()));
   LoadComments();
   StudyState.Mode = Training;

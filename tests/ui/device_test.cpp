@@ -81,7 +81,6 @@ TEST(RandomSource, QueuedValuesFirstThenTheSeededGenerator) {
   bool high = false;
   for (int i = 0; i < 64 && !high; ++i) high = Random() > 0xFFFFu;
   EXPECT_TRUE(high);
-  Device() = DeviceControl{};
 }
 
 }  // namespace

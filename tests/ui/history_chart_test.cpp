@@ -66,8 +66,6 @@ class HistoryChartTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    RemoveOptionFile();
-    StudyState = {};
     folder.WriteComments(800);
     folder.WriteEveryQuestionAs({"Question", "A", "B", "C", "D", "E"});
     Device().onDialogShown = [this](HWND dialog) {
@@ -80,8 +78,6 @@ class HistoryChartTest : public ::testing::Test {
       EndDialog(dialog, IDOK);
     };
   }
-  void TearDown() override { Device().onDialogShown = nullptr; }
-
   void Run(std::function<void()> script) {
     QTimer::singleShot(0, [&] {
       script();

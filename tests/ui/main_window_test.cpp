@@ -99,7 +99,6 @@ TEST_F(ProgramTest, TheFolderKeyJudgesTraining) {
                  MAKELPARAM(static_cast<WORD>(first.x), static_cast<WORD>(first.y)));
     EXPECT_EQ(DoneTable[DoneIndex(1, 1)], 1);
   });
-  ForgetContentKey();
   EXPECT_TRUE(Device().messageBoxes.empty());
 }
 

@@ -24,11 +24,7 @@ class MissingPictureBand : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     RecordPausesAndAnswerBoxes(nullptr);
-    StudyState = {};
     StudyState.DataReady = 1;
-    for (auto& r : AnswerBoxes) r = RECT{};
-    TheAnswerCursor.selected = 0;
-    RemoveOptionFile();
     LoadSettings();
     const int s = GetParam();
     Settings.nVGA = s == 2 ? 1 : 0;
@@ -39,7 +35,6 @@ class MissingPictureBand : public ::testing::TestWithParam<int> {
     for (int q = 1; q <= 3; ++q) folder.WriteQuestion(1, q, {"Вопрос", "Да", "Нет", "", "", ""});
   }
   void TearDown() override {
-    StudyState = {};
     DestroyWindow(MainWindow);
     RunMessageLoop(nullptr);
   }

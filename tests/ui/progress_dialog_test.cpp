@@ -118,10 +118,6 @@ class ProgressDialogTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    RemoveOptionFile();
-    StudyState = {};
-    for (auto& d : DoneTable) d = 0;
-    TheAnswerCursor.selected = 0;
     folder.WriteComments(800);
     folder.WriteEveryQuestion([](int t, int q) -> std::vector<std::string> {
       return {"Question " + std::to_string(t) + "-" + std::to_string(q), "A", "B", "C", "D", "E"};
@@ -140,8 +136,6 @@ class ProgressDialogTest : public ::testing::Test {
       }
     };
   }
-  void TearDown() override { Device().onDialogShown = nullptr; }
-
   void Run(std::function<void()> script) {
     QTimer::singleShot(0, [&] {
       script();

@@ -57,12 +57,8 @@ class OptionFileTrust : public ::testing::TestWithParam<OptionCase> {
     ASSERT_TRUE(config.isValid());
     saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    FailedSaves().clear();
   }
-  void TearDown() override {
-    qputenv("XDG_CONFIG_HOME", saved);
-    FailedSaves().clear();
-  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", saved); }
   QTemporaryDir config;
   QByteArray saved;
 };

@@ -39,7 +39,6 @@ class RegistryTest : public ::testing::Test {
   }
   void TearDown() override {
     qputenv("XDG_CONFIG_HOME", saved);
-    ForgetOptionFileSetAside();
   }
   QString File() const { return config.path() + "/Marvik/registry.ini"; }
   QString Contents() const {
@@ -352,7 +351,6 @@ TEST_F(RegistryTest, ValuesWrittenWhileTheKeyIsHeldReachTheFileInOneReplace) {
   EXPECT_TRUE(Contents().contains(QStringLiteral("Software\\Marvik\\nText=8")));
   EXPECT_EQ(QDir(config.path() + "/Marvik").entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("registry.ini")});
-  Files() = FileSeam{};
 }
 
 // The file comes out byte for byte as the toolkit's own INI writer makes it,
@@ -393,13 +391,11 @@ TEST_F(RegistryTest, AFlushThatCannotWriteTheFileFailsAndSaysWhy) {
   QFile inTheWay(config.path() + "/Marvik");  // a file where the file's folder belongs
   ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
   inTheWay.close();
-  FailedSaves().clear();
   HeldKey held;
   ASSERT_EQ(Write(u"nText", 7), ERROR_SUCCESS);
   EXPECT_NE(RegFlushKey(held.key), ERROR_SUCCESS);
   ASSERT_EQ(FailedSaves().size(), 1u);
   EXPECT_EQ(FailedSaves()[0], File().toStdString() + ": Not a directory");
-  FailedSaves().clear();
 }
 
 // ---- Registry before the application and after it --------------------------------------------------

@@ -36,15 +36,7 @@ std::string ReadBytes(const std::string& path) {
 void LayOutBox(int k) { AnswerBoxes[k] = {2, 20 * k, 238, 20 * k + 18}; }
 
 // A first run in a process where earlier tests may have studied and answered.
-class CoreRoundTrip : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Device() = DeviceControl{};
-    StudyState = {};
-    for (auto& r : AnswerBoxes) r = RECT{};
-    TheAnswerCursor.selected = 0;
-  }
-};
+class CoreRoundTrip : public ::testing::Test {};
 
 }  // namespace
 

@@ -40,11 +40,7 @@ class ScaledScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
-    StudyState = {};
     StudyState.DataReady = 1;
-    for (auto& r : AnswerBoxes) r = RECT{};
-    TheAnswerCursor.selected = 0;
-    RemoveOptionFile();
     LoadSettings();  // nothing stored: 240 x 320, text size 12
     ASSERT_TRUE(CreateMainWindow(GetProgramInstance(), SW_SHOW));
     WindowDC = GetDC(MainWindow);
@@ -54,13 +50,8 @@ class ScaledScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    TheAnswerCursor.selected = 0;
-    StudyState = {};
     DestroyWindow(MainWindow);
     RunMessageLoop(nullptr);  // takes the quit message the shutdown posted
-    // What the shutdown stored (the window's factor among it) stays with this test.
-    RemoveOptionFile();
-    LoadSettings();
   }
 
   static MainWindowWidget* Widget() { return MainWidgetOf(MainWindow); }

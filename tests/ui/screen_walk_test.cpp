@@ -141,7 +141,6 @@ class Walker {
       AppendToLine(folder_, "Texts/1-8.txt", 0, BeyondTheFaces);
       AppendToLine(folder_, "Texts/comments.txt", 7, BeyondTheFaces);
     }
-    StudyState = {};
     LoadSettings();  // nothing stored
     ok_ = CreateMainWindow(GetProgramInstance(), SW_SHOW);
     if (!ok_) return;

@@ -12,14 +12,7 @@
 
 namespace {
 
-class SettingFirstStartFileTest : public ::testing::TestWithParam<FirstStartCase> {
- protected:
-  void SetUp() override { RemoveOptionFile(); }
-  void TearDown() override {
-    RemoveOptionFile();
-    ForgetOptionFileSetAside();
-  }
-};
+class SettingFirstStartFileTest : public ::testing::TestWithParam<FirstStartCase> {};
 
 TEST_P(SettingFirstStartFileTest, MissingFileOrValueGivesTheFirstStartValueAndZeroItsOwn) {
   const FirstStartCase& c = GetParam();

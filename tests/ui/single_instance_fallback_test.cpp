@@ -141,7 +141,6 @@ class SingleInstanceFallback : public ::testing::Test {
 
   void TearDown() override {
     for (HWND w : windows) DestroyWindow(w);  // released where they were claimed
-    SetRunningCopyWait(0);
     for (const auto& [name, value] : saved) {
       if (value.isNull()) qunsetenv(name.c_str());
       else qputenv(name.c_str(), value);

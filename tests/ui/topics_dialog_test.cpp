@@ -63,9 +63,6 @@ class TopicsDialogTest : public ::testing::Test {
   void SetUp() override {
     RecordPausesAndAnswerBoxes(&onBox);
     Device().modulePath = W(folder.Join("marvik"));
-    RemoveOptionFile();
-    StudyState = {};
-    for (auto& d : DoneTable) d = 0;
     folder.WriteComments(800);
     folder.WriteEveryQuestionAs({"Question", "A", "B", "C", "D", "E"});
     Device().onDialogShown = [this](HWND dialog) {
@@ -78,10 +75,6 @@ class TopicsDialogTest : public ::testing::Test {
       }
       if (dialog->widget && dialog->widget->isVisible()) EndDialog(dialog, IDOK);
     };
-  }
-  void TearDown() override {
-    Device().onDialogShown = nullptr;
-    TrainingTopics = {};
   }
 
   void Run(std::function<void()> script) {
