@@ -43,12 +43,12 @@ std::string Cp1251(const QString& text) {
   return bytes;
 }
 
-int Px(int units, int scale) {
+int DialogUnitsToPixels(int units, int scale) {
   return static_cast<int>(std::lround(units * 240.0 * scale / 158.0));
 }
 QRect PxRect(int x, int y, int cx, int cy, int scale) {
-  return QRect(QPoint(Px(x, scale), Px(y, scale)),
-               QPoint(Px(x + cx, scale) - 1, Px(y + cy, scale) - 1));
+  return QRect(QPoint(DialogUnitsToPixels(x, scale), DialogUnitsToPixels(y, scale)),
+               QPoint(DialogUnitsToPixels(x + cx, scale) - 1, DialogUnitsToPixels(y + cy, scale) - 1));
 }
 
 // ---- The owner window -----------------------------------------------------------

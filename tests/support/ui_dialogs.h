@@ -25,7 +25,7 @@ std::string Utf8(const WCHAR* text);
 std::string Cp1251(const QString& text);
 
 // Dialog units to pixels: a 158-unit-wide dialog is 240 pixels wide at scale 1.
-int Px(int units, int scale);
+int DialogUnitsToPixels(int units, int scale);
 QRect PxRect(int x, int y, int cx, int cy, int scale);
 
 // ---- The owner window -----------------------------------------------------------

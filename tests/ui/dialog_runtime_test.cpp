@@ -248,8 +248,8 @@ TEST_F(DialogTest, CenteredDialogSitsOverTheOwner) {
     EXPECT_NEAR(placed.center().y(), owner.center().y(), 1);
     QWidget* client = dialog->widget->findChild<QWidget*>(QStringLiteral("client"));
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->width(), Px(111, 1));
-    EXPECT_EQ(client->height(), Px(50, 1));
+    EXPECT_EQ(client->width(), DialogUnitsToPixels(111, 1));
+    EXPECT_EQ(client->height(), DialogUnitsToPixels(50, 1));
     EXPECT_TRUE(MessagesOf(WM_SIZE).empty());  // not resized: no size message
     EXPECT_FALSE(
         dialog->widget->findChild<QAbstractButton*>(QStringLiteral("captionOk"))->isVisible());
