@@ -7,6 +7,7 @@ set -euo pipefail
 # write the animated WebP pictures of its tests.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libqt6gui6 libgl-dev
           qt6-image-formats-plugins webp
+          qt6-svg-dev libqt6svg6  # the set's road signs and markings, drawn from SVG by marvik-import
           libgtest-dev libgmock-dev libgif-dev libdeflate-dev libfontconfig-dev fonts-dejavu-core
           fonts-wine  # the Tahoma-metric faces drawn as the device's system font
           qt6-translations-l10n  # the toolkit's own words (an edit's menu) in Russian

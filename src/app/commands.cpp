@@ -10,6 +10,7 @@
 #include "dialogs/goto_dialog.h"
 #include "dialogs/progress_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/signs_dialog.h"
 #include "dialogs/topics_dialog.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
@@ -57,6 +58,10 @@ void MistakesCommand(HWND) {
   if (StudyState.Mode != Exam && StartMistakePractice()) Repaint();
 }
 
+void SignsCommand(HWND) {
+  if (SignsAvailable()) ShowSigns();
+}
+
 void ExitCommand(HWND window) {
   const int answer = MessageBoxW(MainWindow, u"Выйти из программы?", u"Подтверждение",
                                  MB_OKCANCEL | MB_ICONQUESTION);
@@ -90,6 +95,8 @@ bool IsGreyed(Greyed when, bool inStudy) {
       return !(TopicsAvailable() && StudyState.Mode != Exam);
     case Greyed::InExam:
       return StudyState.Mode == Exam;
+    case Greyed::WithoutSigns:
+      return !SignsAvailable();
   }
   return false;
 }

@@ -3,13 +3,18 @@
 #include "dialogs/comment_dialog.h"
 
 #include "bank/question_bank.h"
+#include "bank/sign_list.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"
+#include "dialogs/signs_dialog.h"
 #include "platform/device_seam.h"
 
 WCHAR CommentText[CommentTextSize];
 
 namespace {
+
+// The signs and markings the comment shown names, that the folder has.
+std::vector<std::size_t> NamedSigns;
 
 // The credits note of the About dialog. Its edit box does not wrap lines, so
 // the lines are kept short.
@@ -53,7 +58,11 @@ INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM w, UINT templateId, 
 void ShowComment(const char* text) {
   Sleep(300);
   Cp1251ToWide(text ? text : "", CommentText, CommentTextSize);
-  HRSRC resource = FindResourceW(AppInstance, CommentDialogId, RT_DIALOG);
+  // Only a folder with signs is read for them: without, the dialog is as it was.
+  NamedSigns.clear();
+  if (text && SignsAvailable()) NamedSigns = SignsNamedIn(text, ContentSigns());
+  HRSRC resource = FindResourceW(
+      AppInstance, NamedSigns.empty() ? CommentDialogId : CommentWithSignsDialogId, RT_DIALOG);
   HGLOBAL dialogTemplate = resource ? LoadResource(AppInstance, resource) : nullptr;
   if (dialogTemplate) {
     DialogBoxIndirectParamW(AppInstance, dialogTemplate, MainWindow, CommentDialogProc, 0);
@@ -65,5 +74,11 @@ INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
 }
 
 INT_PTR CommentDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
-  return MessageDialogProc(dialog, message, w, CommentDialogId, CommentText);
+  if (message == WM_COMMAND && LOWORD(w) == IDC_COMMENT_SIGNS) {
+    ShowSigns(&NamedSigns);
+    return TRUE;
+  }
+  return MessageDialogProc(dialog, message, w,
+                           NamedSigns.empty() ? CommentDialogId : CommentWithSignsDialogId,
+                           CommentText);
 }

@@ -13,6 +13,8 @@ constexpr UINT CommentDialogId = 130;
 constexpr UINT GotoDialogId = 134;
 constexpr UINT ProgressDialogId = 135;
 constexpr UINT TopicsDialogId = 136;
+constexpr UINT SignsDialogId = 137;
+constexpr UINT CommentWithSignsDialogId = 138;
 
 // A control that is never looked up (a label); relayout counts them.
 constexpr int IDC_STATIC = 0xFFFF;
@@ -68,3 +70,11 @@ constexpr int IDC_PROGRESS_PASS = 1036;
 
 // ---- Topics (136) ------------------------------------------------------------------
 constexpr int IDC_TOPIC_LIST = 1040;
+
+// The signs and markings dialog, and the comment dialog's way to it.
+constexpr int IDC_SIGN_NUMBER = 1050;
+constexpr int IDC_SIGN_FIND = 1051;
+constexpr int IDC_SIGN_LIST = 1052;
+constexpr int IDC_SIGN_PICTURE = 1053;
+constexpr int IDC_SIGN_TEXT = 1054;
+constexpr int IDC_COMMENT_SIGNS = 1055;

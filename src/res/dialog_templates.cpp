@@ -190,6 +190,20 @@ std::vector<BYTE> CommentTemplate() {
       });
 }
 
+// The comment dialog of a comment that names signs or markings the folder has:
+// the same, and "Знаки" beside OK, which lists them.
+std::vector<BYTE> CommentWithSignsTemplate() {
+  return BuildTemplate(
+      {ModalDialog, 0, 0, 0, 159, 167, u"Комментарий", 8, u"MS Shell Dlg"},
+      {
+          {IDOK, Button, u"OK", DefaultButton, 63, 146, 27, 14},
+          {IDC_MESSAGE_TEXT, Edit, nullptr,
+           ChildVisible | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 7,
+           7, 144, 136},
+          {IDC_COMMENT_SIGNS, Button, u"Знаки", PushButton, 104, 146, 40, 14},
+      });
+}
+
 std::vector<BYTE> GotoTemplate() {
   constexpr DWORD TypedNumber = NumberEdit | WS_TABSTOP;
   return BuildTemplate({WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFOREGROUND |
@@ -237,6 +251,25 @@ std::vector<BYTE> TopicsTemplate() {
                        });
 }
 
+// Full screen as the topics dialog: a number to find, the list by group, and
+// the marked entry's picture beside its description.
+std::vector<BYTE> SignsTemplate() {
+  return BuildTemplate(
+      {ModalDialog, 0, 0, 0, 158, 179, u"Знаки и разметка", 8, u"MS Shell Dlg"},
+      {
+          {IDC_STATIC, Static, u"Номер:", Label, 2, 4, 26, 9},
+          {IDC_SIGN_NUMBER, Edit, nullptr, NumberEdit | WS_TABSTOP, 30, 2, 50, 13},
+          {IDC_SIGN_FIND, Button, u"Найти", PushButton, 84, 2, 40, 13},
+          {IDC_SIGN_LIST, ListBox, nullptr, ChildVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 2,
+           17, 154, 84},
+          {IDC_SIGN_PICTURE, Static, nullptr, ChildVisible | SS_BITMAP, 2, 104,
+           44, 44},
+          {IDC_SIGN_TEXT, Edit, nullptr,
+           ChildVisible | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 48,
+           104, 108, 73},
+      });
+}
+
 // Every template of the program. A new dialog: its ids in res/dialog_ids.h, a
 // function above that writes its template, and a row here.
 struct TemplateEntry {
@@ -250,6 +283,8 @@ constexpr TemplateEntry Templates[] = {
     {GotoDialogId, GotoTemplate},
     {ProgressDialogId, ProgressTemplate},
     {TopicsDialogId, TopicsTemplate},
+    {SignsDialogId, SignsTemplate},
+    {CommentWithSignsDialogId, CommentWithSignsTemplate},
 };
 
 }  // namespace

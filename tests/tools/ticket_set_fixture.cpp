@@ -37,7 +37,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // One question as the per-ticket files carry it; ticket 0 for a topic file's copy.
-QJsonObject TicketObject(const FixtureQuestion& q, int n, int m, const std::string& category,
+QJsonObject TicketObject(const FixtureQuestion& q, int n, int, const std::string& category,
                          bool inTopicFile) {
   QJsonArray answers;
   for (std::size_t k = 0; k < q.answers.size(); ++k)

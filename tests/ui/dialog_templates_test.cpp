@@ -33,12 +33,14 @@ TEST(DialogTemplates, HeadersInTheStandardLayout) {
       {134, 0x90C00AC8, 0, 8, 111, 50, u"  К вопросу...", 8, u"MS Shell Dlg"},
       {135, 0x80C800C8, 0, 7, 158, 179, u"Прогресс", 8, u"MS Shell Dlg"},
       {136, 0x80C800C8, 0, 1, 158, 179, u"Темы", 8, u"MS Shell Dlg"},
+      {137, 0x80C800C8, 0, 6, 158, 179, u"Знаки и разметка", 8, u"MS Shell Dlg"},
+      {138, 0x80C800C8, 0, 3, 159, 167, u"Комментарий", 8, u"MS Shell Dlg"},
   };
   std::vector<UINT> ids;
   for (const DialogResource& r : DialogTemplates()) {
     if (r.id < TestTemplateIds) ids.push_back(r.id);  // not the tests' own
   }
-  EXPECT_EQ(ids, (std::vector<UINT>{106, 129, 130, 134, 135, 136}));
+  EXPECT_EQ(ids, (std::vector<UINT>{106, 129, 130, 134, 135, 136, 137, 138}));
   for (const TemplateHeader& expected : cases) {
     SCOPED_TRACE(expected.id);
     const std::vector<BYTE>* bytes = nullptr;

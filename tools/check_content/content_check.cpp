@@ -16,6 +16,7 @@
 #include "bank/key_file.h"
 #include "bank/question_bank.h"
 #include "bank/question_loader.h"
+#include "bank/sign_list.h"
 #include "bank/topics.h"
 #include "platform/device_seam.h"
 #include "platform/headless/headless_device.h"
@@ -406,6 +407,39 @@ class Checker {
   }
 
   // Texts/topics.txt, read by the program's own reader.
+  // Signs/signs.txt as the trainer reads it, and the pictures of its entries:
+  // PNG files (the trainer shows no other there).
+  void CheckSigns(const fs::path& folder, const std::string& name) {
+    const std::string file = name + "/signs.txt";
+    const SignList list = LoadContentSigns();
+    if (list.damaged())
+      Error(file, list.damagedLine,
+            list.trouble == SmallFileState::NotAFile ? ProblemKind::NotAFile
+                                                     : ProblemKind::SignsFileDamaged,
+            list.why + ": the trainer lists no sign or marking");
+    std::set<std::string> expected = {"signs.txt"};
+    for (std::size_t k = 1; k <= list.entries.size(); ++k)
+      for (const char* suffix : {".png", ".x2.png"}) {
+        const std::string leaf = std::to_string(k) + suffix;
+        expected.insert(leaf);
+        std::error_code ec;
+        const fs::path path = folder / leaf;
+        if (!fs::exists(fs::symlink_status(path, ec)) && !fs::exists(path, ec)) continue;
+        const int fd = OpenRegularFile(path.c_str());
+        char head[8] = {};
+        const bool png = fd >= 0 && ::read(fd, head, sizeof head) == sizeof head &&
+                         std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
+        if (fd >= 0) ::close(fd);
+        if (fd < 0)
+          Error(name + "/" + leaf, 0, ProblemKind::NotAFile,
+                "is not a regular file: the entry is shown without its picture");
+        else if (!png)
+          Error(name + "/" + leaf, 0, ProblemKind::PictureUndecodable,
+                "is not a PNG picture: the entry is shown without it");
+      }
+    CheckStrays(folder, name, expected);
+  }
+
   void CheckTopics() {
     const std::string file = Relative(TopicsFileTail, 0, 0);
     const TopicList topics = LoadTopics(FixedPath(TopicsFileTail).c_str());
@@ -643,6 +677,9 @@ ContentReport CheckContent(const std::string& dir) {
       }
     check.CheckStrays(pics, picsName, expected);
   }
+
+  const fs::path signs = fs::path(FixedPath(SignsFileTail)).parent_path();
+  if (fs::is_directory(signs, ec)) check.CheckSigns(signs, signs.filename().string());
   return report;
 }
 

@@ -33,6 +33,7 @@ enum class ProblemKind {
   KeyFileDamaged,        // Texts/key.txt not 40 lines of 20 digits 1..5
   TopicsFileDamaged,     // a line of Texts/topics.txt the trainer cannot use
   TopicUnknownQuestion,  // a question of topics.txt that does not exist (or twice)
+  SignsFileDamaged,      // Signs/signs.txt not whole: the trainer lists no sign
 };
 
 enum class Severity { Error, Note };

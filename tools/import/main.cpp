@@ -6,7 +6,7 @@
 // as a ticket set or OUT cannot be written, 2 on wrong usage.
 #include <malloc.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "picture_conversion.h"
 #include "question_placement.h"
 #include "release_progress.h"
+#include "set_references.h"
 #include "set_layouts.h"
 #include "ticket_set.h"
 
@@ -84,7 +85,11 @@ int main(int argc, char** argv) {
   // time, they are not faulted in afresh for every picture.
   mallopt(M_MMAP_THRESHOLD, 8 << 20);
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
-  QCoreApplication app(argc, argv);  // image plugins are found through it
+  // Image plugins are found through the application; the signs' SVG pictures
+  // draw their texts in the toolkit's fonts, which want a GUI application: one
+  // that never shows a window, on the platform that needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   std::vector<std::string> paths;
   std::string category = "A_B", format, keep = "yes";
   KeyChoice key = KeyChoice::OwnKey;
@@ -166,7 +171,9 @@ int main(int argc, char** argv) {
   if (!folder.Open(out, error)) return Fail(error);
   ImportReport report;
   ReleaseChanges changes;
+  ReferenceReport references;
   if (!WriteContentFolder(folder, *set, *placement, key, report, error) ||
+      !WriteReferences(folder, source.folder, references, error) ||
       !CarryProgress(folder, report.identities, report.topicsFile, keepProgress, changes, error) ||
       !folder.Finish(error))
     return Fail(error + "; " + out + " is as it was");
@@ -179,6 +186,7 @@ int main(int argc, char** argv) {
   for (const std::string& note : set->notes) std::printf("note: %s\n", note.c_str());
   for (const std::string& line : exchanges) std::printf("note: %s\n", line.c_str());
   for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
+  for (const std::string& note : references.notes) std::printf("note: %s\n", note.c_str());
   std::string judged = key == KeyChoice::OwnKey
                            ? "every question at its place, judged by Texts/key.txt"
                            : std::to_string(exchanges.size()) + " questions exchanged (" +
@@ -209,6 +217,9 @@ int main(int argc, char** argv) {
                  "above): written whole, the trainer shows them empty and marvik-check-content "
                  "reports them\n",
                  report.longFields, report.longFields == 1 ? "text is" : "texts are");
+  if (references.signs + references.markings > 0)
+    std::printf("marvik-import: %s: %d signs and %d markings (%d with a picture) in Signs/signs.txt\n",
+                out.c_str(), references.signs, references.markings, references.pictures);
   if (changes.compared)
     std::printf("marvik-import: %s: %s\n", out.c_str(), DescribeChanges(changes).c_str());
   return 0;

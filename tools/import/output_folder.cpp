@@ -104,6 +104,15 @@ bool IsImportedName(const std::string& relative) {
   for (const char* name : own)
     if (relative == name) return true;
   if (relative.rfind("Texts/", 0) == 0) return IsPlaceName(relative.substr(6), ".txt");
+  if (relative.rfind("Signs/", 0) == 0) {
+    const std::string leaf = relative.substr(6);
+    if (leaf == "signs.txt") return true;
+    const std::size_t dot = leaf.find('.');
+    const std::string stem = leaf.substr(0, dot);
+    return dot != std::string::npos && !stem.empty() && stem.size() <= 5 &&
+           stem.find_first_not_of("0123456789") == std::string::npos && stem[0] != '0' &&
+           (leaf.substr(dot) == ".png" || leaf.substr(dot) == ".x2.png");
+  }
   if (relative.rfind("Pic/", 0) == 0)
     return IsPlaceName(relative.substr(4), ".gif") || IsPlaceName(relative.substr(4), ".x4.png") ||
            IsPlaceName(relative.substr(4), ".missing");
@@ -238,6 +247,11 @@ bool OutputFolder::Write(const std::string& relative, const std::string& bytes,
   return true;
 }
 
+bool OutputFolder::MakeFolder(const std::string& relative, std::string& error) {
+  if (::mkdirat(stagingFd_, relative.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  return Failed(error, out_ + "/" + relative + ": cannot be made", errno);
+}
+
 bool OutputFolder::Copy(const std::string& from, const std::string& relative, std::string& error) {
   if (::linkat(stagingFd_, from.c_str(), stagingFd_, relative.c_str(), 0) == 0) return true;
   // A folder without hard links: the bytes again.
@@ -370,7 +384,7 @@ bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int 
     struct stat st {};
     if (::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
       return Failed(error, out_ + "/" + rel, errno);
-    const bool ownFolder = relative.empty() && (name == "Texts" || name == "Pic");
+    const bool ownFolder = relative.empty() && (name == "Texts" || name == "Pic" || name == "Signs");
     if (ownFolder && !S_ISDIR(st.st_mode)) continue;  // a link or file at Texts or Pic is replaced
     if (!S_ISDIR(st.st_mode)) {
       // The same file under the same name, whatever it is: nothing is opened.
@@ -391,7 +405,8 @@ bool OutputFolder::CarryOver(int from, int to, const std::string& relative, int 
               ": folders nested too deep to be kept; import into a folder of its own";
       return false;
     }
-    if (!ownFolder && ::mkdirat(to, name.c_str(), st.st_mode & 07777) != 0)
+    // Texts and Pic are there already, Signs when this import wrote signs.
+    if (::mkdirat(to, name.c_str(), st.st_mode & 07777) != 0 && !(ownFolder && errno == EEXIST))
       return Failed(error, out_ + "/" + rel + ": cannot be kept in the new folder", errno);
     const int sub = ::openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int made = ::openat(to, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

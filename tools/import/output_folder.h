@@ -33,6 +33,8 @@ class OutputFolder {
   // made afresh (O_EXCL, O_NOFOLLOW) in the staging folder, which only this
   // import writes, so nothing that stood at the name in OUT is opened.
   bool Write(const std::string& relative, const std::string& bytes, std::string& error);
+  // A folder relative (Signs) in the staging folder, when it is not there yet.
+  bool MakeFolder(const std::string& relative, std::string& error);
   // A second name for a file written before (one picture for two questions).
   bool Copy(const std::string& from, const std::string& relative, std::string& error);
 
