@@ -8,11 +8,15 @@
 //                 colour spread of photographs (sky gradients, textured ground,
 //                 cars, signs, sharp edges, camera noise), questions of up to
 //                 some 400 bytes, explanations of up to some 900, 26 topics
-//                 named by every question, with their topic files.
+//                 named by every question, with their topic files; and the
+//                 reference: 310 signs in 8 groups and 47 markings with their
+//                 SVG pictures (signs/signs.json, markup/markup.json) and the
+//                 penalties.
 //   marvik-import-set-writer FOLDER [PICTURES] [--photos]
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonArray>
@@ -316,8 +320,62 @@ bool WritePhotos(const QString& root, int pictures) {
   return !failed;
 }
 
+// The set's reference as today's carries it: 310 signs in 8 groups and 47
+// markings in 2, each with its SVG picture, and the penalties.
+constexpr int SignGroups = 8, Signs = 310, MarkingGroups = 2, Markings = 47;
+
+QString SignSvg(const QString& number, int shape) {
+  const QString colour = shape % 3 == 0 ? "#d01010" : shape % 3 == 1 ? "#1040c0" : "#f0c000";
+  return QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\" "
+                 "viewBox=\"0 0 200 200\"><circle cx=\"100\" cy=\"100\" r=\"90\" "
+                 "fill=\"white\" stroke=\"%1\" stroke-width=\"18\"/><path d=\"M40 140 L100 50 "
+                 "L160 140 Z\" fill=\"none\" stroke=\"black\" stroke-width=\"8\"/><text x=\"100\" "
+                 "y=\"125\" font-size=\"40\" text-anchor=\"middle\">%2</text></svg>\n")
+      .arg(colour, number);
+}
+
+bool WriteReferenceFile(const QString& root, const QString& file, const QString& images,
+                        int groups, int entries, const char* groupWord) {
+  QDir().mkpath(root + "/" + images);
+  QJsonObject all;
+  QRandomGenerator random(2028);
+  for (int g = 1, written = 0; g <= groups; ++g) {
+    QJsonObject group;
+    const int inGroup = entries / groups + (g <= entries % groups ? 1 : 0);
+    for (int n = 1; n <= inGroup; ++n, ++written) {
+      const QString number = QString("%1.%2").arg(g).arg(n);
+      const QString image = "./" + images + "/" + number + ".svg";
+      QFile svg(root + "/" + image.mid(2));
+      if (!svg.open(QIODevice::WriteOnly) || svg.write(SignSvg(number, written).toUtf8()) < 0)
+        return false;
+      group.insert(number, QJsonObject{{"number", number},
+                                       {"title", Words(random, 2 + random.bounded(5))},
+                                       {"description", Words(random, 10 + random.bounded(60)) + "."},
+                                       {"image", image}});
+    }
+    all.insert(QString("%1 %2").arg(QString::fromUtf8(groupWord)).arg(g), group);
+  }
+  QDir().mkpath(root + "/" + QFileInfo(file).path());
+  QFile out(root + "/" + file);
+  return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(all).toJson()) >= 0;
+}
+
+bool WriteReference(const QString& root) {
+  QJsonArray penalties;
+  for (int k = 1; k <= 60; ++k)
+    penalties.append(QJsonObject{{"article_part", QString("12.%1").arg(k)},
+                                 {"text", "Нарушение правил"},
+                                 {"penalty", "Штраф"}});
+  QDir().mkpath(root + "/penalties");
+  return WriteReferenceFile(root, "signs/signs.json", "images/signs", SignGroups, Signs,
+                            "Группа знаков") &&
+         WriteReferenceFile(root, "markup/markup.json", "images/markup", MarkingGroups, Markings,
+                            "Разметка") &&
+         WriteJson(root + "/penalties/penalties.json", penalties);
+}
+
 int WritePhotoSet(const QString& root, int pictures) {
-  if (!WritePhotos(root, pictures)) return 1;
+  if (!WritePhotos(root, pictures) || !WriteReference(root)) return 1;
   QDir().mkpath(root + "/questions/A_B/topics");
   QRandomGenerator random(2027);
   QJsonArray topics[TopicCount];
@@ -342,8 +400,8 @@ int WritePhotoSet(const QString& root, int pictures) {
     if (!WriteJson(root + "/questions/A_B/topics/" + QString::fromUtf8(TopicNames[k]) + ".json",
                    topics[k]))
       return 1;
-  std::printf("%d questions, %d pictures of %d x %d, %d topics\n", Tickets * Questions, picture,
-              PhotoWidth, PhotoHeight, TopicCount);
+  std::printf("%d questions, %d pictures of %d x %d, %d topics, %d signs, %d markings\n",
+              Tickets * Questions, picture, PhotoWidth, PhotoHeight, TopicCount, Signs, Markings);
   return picture == pictures ? 0 : 1;
 }
 
