@@ -6,6 +6,7 @@
 // as a ticket set or OUT cannot be written, 2 on wrong usage.
 #include <malloc.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +67,26 @@ bool Inside(const fs::path& path, const fs::path& folder) {
   return end == f.end() || (std::next(end) == f.end() && end->empty());
 }
 
+// Whether the set named by the first path of the command line has signs or
+// markings (ROOT, or the folder of ROOT's single file), before anything is read.
+bool HasReference(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--category" || arg == "--format" || arg == "--keep-progress") {
+      ++i;
+      continue;
+    }
+    if (arg.rfind("-", 0) == 0) continue;
+    std::error_code ec;
+    fs::path folder(arg);
+    if (!fs::is_directory(folder, ec)) folder = folder.parent_path();
+    if (folder.empty()) folder = ".";
+    return fs::exists(folder / "signs" / "signs.json", ec) ||
+           fs::exists(folder / "markup" / "markup.json", ec);
+  }
+  return false;
+}
+
 // " (28-11, 30-2)": the questions whose picture is missing, the first few.
 std::string MissingPlaces(const ImportReport& report) {
   constexpr std::size_t Named = 10;
@@ -85,11 +106,17 @@ int main(int argc, char** argv) {
   // time, they are not faulted in afresh for every picture.
   mallopt(M_MMAP_THRESHOLD, 8 << 20);
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
-  // Image plugins are found through the application; the signs' SVG pictures
-  // draw their texts in the toolkit's fonts, which want a GUI application: one
-  // that never shows a window, on the platform that needs no display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // Image plugins are found through the application. The signs' SVG pictures
+  // draw their texts in the toolkit's fonts, which want a GUI application: for
+  // a set with signs, one that never shows a window, on the platform that
+  // needs no display.
+  std::unique_ptr<QCoreApplication> app;
+  if (HasReference(argc, argv)) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   std::vector<std::string> paths;
   std::string category = "A_B", format, keep = "yes";
   KeyChoice key = KeyChoice::OwnKey;
