@@ -17,14 +17,6 @@ constexpr auto MarkingStem = Cp1251Literal("разметк");
 
 std::string_view Word(const auto& literal) { return std::string_view(literal.data()); }
 
-bool IsNumber(std::string_view s) {
-  if (s.empty() || s.size() > LongestSignNumber || s.front() == '.' || s.back() == '.') return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '.' ? i > 0 && s[i - 1] == '.' : !(s[i] >= '0' && s[i] <= '9')) return false;
-  }
-  return true;
-}
-
 bool HasControl(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x98;
@@ -57,6 +49,14 @@ bool IsLetter(char c) {
 
 }  // namespace
 
+bool IsSignNumber(std::string_view s) {
+  if (s.empty() || s.size() > LongestSignNumber || s.front() == '.' || s.back() == '.') return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.' ? s[i - 1] == '.' : !(s[i] >= '0' && s[i] <= '9')) return false;
+  }
+  return true;
+}
+
 SignList ParseSigns(std::string_view bytes) {
   SignList list;
   list.present = true;
@@ -73,7 +73,7 @@ SignList ParseSigns(std::string_view bytes) {
       why = "a kind other than \"знак\" or \"разметка\"";
     else if (f[1].empty() || f[1].size() > LongestSignName || HasControl(f[1]))
       why = "a group name that is empty, too long or holds a control character";
-    else if (!IsNumber(f[2]))
+    else if (!IsSignNumber(f[2]))
       why = "a number that is not digits separated by dots";
     else if (f[3].empty() || f[3].size() > LongestSignName || HasControl(f[3]))
       why = "a name that is empty, too long or holds a control character";
@@ -147,7 +147,7 @@ std::vector<std::size_t> SignsNamedIn(const std::string& text, const SignList& l
           ++end;
         std::string_view number(lower.data() + i, end - i);
         while (!number.empty() && number.back() == '.') number.remove_suffix(1);
-        if (!IsNumber(number)) break;
+        if (!IsSignNumber(number)) break;
         for (std::size_t e = 0; e < list.entries.size(); ++e)
           if (list.entries[e].kind == kind && list.entries[e].number == number &&
               std::find(found.begin(), found.end(), e) == found.end())

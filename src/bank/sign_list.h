@@ -36,6 +36,9 @@ struct SignList {
   bool damaged() const { return !why.empty(); }
 };
 
+// A number of an entry: digits separated by single dots, at most LongestSignNumber bytes.
+bool IsSignNumber(std::string_view s);
+
 // The entries of a file's bytes: every line whole or no entry at all.
 SignList ParseSigns(std::string_view bytes);
 // Signs/signs.txt of the content folder, through the regular-file open with a

@@ -125,13 +125,6 @@ std::string Text(const QString& utf8, std::size_t limit, const std::string& what
   return fitted.bytes;
 }
 
-bool IsSignNumber(const std::string& s) {
-  if (s.empty() || s.size() > LongestSignNumber || s.front() == '.' || s.back() == '.') return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '.' ? s[i - 1] == '.' : !(s[i] >= '0' && s[i] <= '9')) return false;
-  return true;
-}
-
 // The picture on white, fitting size x size with its proportions, centred.
 QImage Rendered(const QByteArray& bytes, int size) {
   QImage image(size, size, QImage::Format_RGB32);
