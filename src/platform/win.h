@@ -183,6 +183,10 @@ BOOL SHHandleWMActivate(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info, D
 BOOL SHHandleWMSettingChange(HWND window, WPARAM w, LPARAM l, SHACTIVATEINFO* info);
 BOOL SHInitDialog(SHINITDLGINFO* info);
 HBITMAP SHLoadImageFile(const WCHAR* path);  // 0 when the file cannot be decoded
+// The size SHLoadImageFile's bitmap of the file would have, read from its
+// header (or the kept bitmap) without decoding it; FALSE where it would give 0
+// for the file's size or kind.
+BOOL PictureFileSize(const WCHAR* path, int* width, int* height);
 // The widest and tallest picture SHLoadImageFile decodes; a larger one gives 0,
 // as on the device, which had no memory for such a bitmap. The content checker
 // judges pictures by the same limit.

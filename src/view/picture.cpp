@@ -40,32 +40,37 @@ void DrawPicture(HDC dc, const WCHAR* path) {
     }
     return;
   }
-  // The platform keeps decoded pictures: a repaint of the same question decodes
-  // nothing, and a picture file changed since is decoded anew.
-  HBITMAP bitmap = SHLoadImageFile(path);
-  if (!bitmap) {
-    MessageBoxW(MainWindow, path, u"Ошибка загрузки", MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof(info), &info);
   const int s = Settings.DisplayScale.x;
   // The source is always the 520 x 200 area at the picture's origin; the
   // platform clips it to the bitmap, so a smaller picture is drawn whole.
   int sourceWidth = 520, sourceHeight = 200;
-
+  BITMAP info{};
+  HBITMAP bitmap = nullptr;
   // At a factor, and on the doubled screen, the band has the pixels for a
-  // larger copy: the same area of it, averaged down to the screen's resolution.
+  // larger copy: the same area of it, averaged down to the screen's
+  // resolution. The picture's own pixels are then not drawn: only its size
+  // is read.
   HBITMAP larger = GetWindowZoom(MainWindow) * s > 1 ? LoadLargerCopy(path) : nullptr;
   BITMAP largerInfo{};
-  if (larger && GetObjectW(larger, sizeof(largerInfo), &largerInfo) && info.bmWidth > 0 &&
-      info.bmHeight > 0) {
-    sourceWidth = std::min(sourceWidth, info.bmWidth) * largerInfo.bmWidth / info.bmWidth;
-    sourceHeight = std::min(sourceHeight, info.bmHeight) * largerInfo.bmHeight / info.bmHeight;
-    DeleteObject(bitmap);
+  int width = 0, height = 0;
+  if (larger && GetObjectW(larger, sizeof(largerInfo), &largerInfo) &&
+      PictureFileSize(path, &width, &height)) {
+    info.bmWidth = width;
+    info.bmHeight = height;
+    sourceWidth = std::min(sourceWidth, width) * largerInfo.bmWidth / width;
+    sourceHeight = std::min(sourceHeight, height) * largerInfo.bmHeight / height;
     bitmap = larger;
-  } else if (larger) {
-    DeleteObject(larger);
+  } else {
+    if (larger) DeleteObject(larger);
+    larger = nullptr;
+    // The platform keeps decoded pictures: a repaint of the same question
+    // decodes nothing, and a picture file changed since is decoded anew.
+    bitmap = SHLoadImageFile(path);
+    if (!bitmap) {
+      MessageBoxW(MainWindow, path, u"Ошибка загрузки", MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+    GetObjectW(bitmap, sizeof(info), &info);
   }
   const int previousMode = bitmap == larger ? SetStretchBltMode(dc, HALFTONE) : 0;
 

@@ -104,3 +104,31 @@ HBITMAP SHLoadImageFile(const WCHAR* path) {
   bitmap->image = image;
   return bitmap;
 }
+
+BOOL PictureFileSize(const WCHAR* path, int* width, int* height) {
+  if (!path || !*path || !width || !height) return FALSE;
+  char utf8[4 * MAX_PATH + 4];
+  if (WideToUtf8(path, utf8, sizeof utf8) < 0) return FALSE;
+  struct stat status {};
+  const int fd = OpenRegularFile(utf8, &status);
+  if (fd < 0) return FALSE;
+  QSize found = KeptPictureOf(utf8, status).size();
+  if (found.isEmpty()) {
+    EnsureApplication();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      return FALSE;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    found = reader.size();
+  } else {
+    ::close(fd);
+  }
+  if (found.isEmpty() || found.width() > LargestPictureSide || found.height() > LargestPictureSide)
+    return FALSE;
+  *width = found.width();
+  *height = found.height();
+  return TRUE;
+}
