@@ -594,6 +594,30 @@ __attribute__((noinline)) void MeasuredStepFloor(FloorWidget& widget, const Ques
   }
 }
 
+// The floor's steps over questions on a widget of the screen's size at a
+// factor, each picture from kept (by the question's place in questions) when
+// given, else decoded from its file.
+void RunFloor(benchmark::State& state, int s, int zoom, bool painted,
+              const std::vector<Position>& questions, const std::vector<QImage>& kept) {
+  FloorWidget widget;
+  widget.resize(ScreenWidth * s * zoom, ScreenHeight * s * zoom);
+  widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
+  widget.image.setDevicePixelRatio(zoom);
+  widget.show();
+  ShowOnScreen();
+  const LOGFONTW textFont = TextFont();
+  const QFont font = FontOfLogFont(textFont);
+  const int cell = CellHeightOfLogFont(textFont);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % questions.size();
+    const Position pos = questions[k];
+    MeasuredStepFloor(widget, QuestionBank[pos.ticket][pos.question], font, cell, s, painted,
+                      kept.empty() ? nullptr : &kept[k]);
+  }
+  TakePauses();
+}
+
 // The screen's work with bare Qt: the picture and the boxes with their texts,
 // on an image of the screen at a factor (through its device-pixel ratio, as
 // the program's surfaces), shown on a widget.
@@ -611,21 +635,7 @@ void FloorPaintAt(benchmark::State& state, int s, FloorCourse course, int zoom, 
   } else {
     questions = pictured;
   }
-  FloorWidget widget;
-  widget.resize(ScreenWidth * s * zoom, ScreenHeight * s * zoom);
-  widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
-  widget.image.setDevicePixelRatio(zoom);
-  widget.show();
-  ShowOnScreen();
-  const LOGFONTW textFont = TextFont();
-  const QFont font = FontOfLogFont(textFont);
-  const int cell = CellHeightOfLogFont(textFont);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Position pos = questions[i++ % questions.size()];
-    MeasuredStepFloor(widget, QuestionBank[pos.ticket][pos.question], font, cell, s, painted);
-  }
-  TakePauses();
+  RunFloor(state, s, zoom, painted, questions, {});
 }
 
 void FloorPaint(benchmark::State& state) {
@@ -734,23 +744,7 @@ void FloorPaintToday(benchmark::State& state) {
                                Qt::SmoothTransformation));
     kept.back().setDevicePixelRatio(zoom);
   }
-  FloorWidget widget;
-  widget.resize(ScreenWidth * s * zoom, ScreenHeight * s * zoom);
-  widget.image = QImage(ScreenWidth * s * zoom, ScreenHeight * s * zoom, QImage::Format_RGB32);
-  widget.image.setDevicePixelRatio(zoom);
-  widget.show();
-  ShowOnScreen();
-  const LOGFONTW textFont = TextFont();
-  const QFont font = FontOfLogFont(textFont);
-  const int cell = CellHeightOfLogFont(textFont);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const std::size_t k = i++ % questions.size();
-    const Position pos = questions[k];
-    MeasuredStepFloor(widget, QuestionBank[pos.ticket][pos.question], font, cell, s, true,
-                      &kept[k]);
-  }
-  TakePauses();
+  RunFloor(state, s, zoom, true, questions, kept);
   UseContent(contentDir);
 }
 
