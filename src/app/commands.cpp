@@ -11,11 +11,13 @@
 #include "dialogs/progress_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/signs_dialog.h"
+#include "dialogs/tickets_dialog.h"
 #include "dialogs/topics_dialog.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
+#include "study/exam_rules.h"
 #include "study/mistake_practice.h"
 #include "study/navigation.h"
 #include "study/study_state.h"
@@ -60,6 +62,11 @@ void MistakesCommand(HWND) {
 
 void SignsCommand(HWND) {
   if (SignsAvailable()) ShowSigns();
+void TicketsCommand(HWND) {
+  // Greyed during an exam and with no whole ticket; the exam starts once the
+  // list has closed.
+  if (AnyTicketWhole() && StudyState.Mode != Exam)
+    if (const int ticket = ChooseTicket()) StartTicketExam(ticket);
 }
 
 void ExitCommand(HWND window) {
@@ -97,6 +104,8 @@ bool IsGreyed(Greyed when, bool inStudy) {
       return StudyState.Mode == Exam;
     case Greyed::WithoutSigns:
       return !SignsAvailable();
+    case Greyed::WithoutTickets:
+      return !(AnyTicketWhole() && StudyState.Mode != Exam);
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "study/answer_memory.h"
 #include "study/done_table.h"
+#include "study/exam_rules.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "study/topic_training.h"
@@ -184,6 +185,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const WCHAR*, int show) {
   // A damaged answer key closes the window: the loop then only takes the quit.
   if (!LoadContentKey()) return RunMessageLoop(accelerators);
   LoadTrainingTopics();
+  LookForWholeTickets();
   crt::srand(GetTickCount());
   StudyState.DataReady = 1;
   Repaint();  // the title screen alone

@@ -8,6 +8,7 @@
 #include "bank/question_bank.h"
 #include "platform/device_seam.h"
 #include "settings/settings.h"
+#include "study/exam_rules.h"
 #include "study/screen_records.h"
 #include "study/study_state.h"
 
@@ -48,7 +49,11 @@ void SetTitle(int ticket, int question) {
       FormatWide(title, TitleSize, "Билет %d-%d", ticket, question);
       break;
     case Exam:
-      FormatWide(title, TitleSize, "Вопрос %d", static_cast<int>(StudyState.ExamIndex));
+      // Today's exam keeps its clock in the title from the first question on.
+      if (RulesExam.running)
+        FormatRulesClockTitle(title, TitleSize);
+      else
+        FormatWide(title, TitleSize, "Вопрос %d", static_cast<int>(StudyState.ExamIndex));
       break;
     default:
       WideCopy(title, TitleSize, u"Marvik");

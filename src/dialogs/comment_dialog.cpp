@@ -1,5 +1,8 @@
-// The comment dialog, which shows a question's comment or the exam report, and
-// the About dialog. Both are full-screen, read-only and end with OK.
+// The comment dialog, which shows a question's comment or the handheld's exam
+// report, and the About dialog: both full-screen, read-only, ending with OK. And
+// the report of today's exam, one line of a list a line of the report: a tap on
+// a wrong answer's line, or the button under the list, opens that question in
+// training.
 #include "dialogs/comment_dialog.h"
 
 #include "bank/question_bank.h"
@@ -81,4 +84,98 @@ INT_PTR CommentDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
   return MessageDialogProc(dialog, message, w,
                            NamedSigns.empty() ? CommentDialogId : CommentWithSignsDialogId,
                            CommentText);
+}
+
+namespace {
+
+struct ShownResult {
+  const char* const* lines;
+  const std::int32_t* entries;
+  int count;
+  int opened;  // the entry chosen, 0 while none
+};
+ShownResult Shown{};
+
+constexpr int LineSize = 200;
+
+int MarkedLine(HWND dialog) {
+  const LRESULT marked = SendDlgItemMessageW(dialog, IDC_RESULT_LIST, LB_GETCURSEL, 0, 0);
+  return marked == LB_ERR || marked < 0 || marked >= Shown.count ? -1 : static_cast<int>(marked);
+}
+
+// The entry of the marked line; for the button, the first wrong answer when
+// the mark is on no wrong answer's line.
+int EntryToOpen(HWND dialog, bool firstWhenNone) {
+  const int line = MarkedLine(dialog);
+  if (line >= 0 && Shown.entries[line] != 0) return Shown.entries[line];
+  if (!firstWhenNone) return 0;
+  for (int i = 0; i < Shown.count; ++i)
+    if (Shown.entries[i] != 0) return Shown.entries[i];
+  return 0;
+}
+
+void Open(HWND dialog, int entry) {
+  if (entry == 0) return;
+  Shown.opened = entry;
+  EndDialog(dialog, IDOK);
+}
+
+INT_PTR ExamResultDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      InitDialogShell(dialog, FullScreenDialogFlags);
+      WCHAR wide[LineSize];
+      for (int i = 0; i < Shown.count; ++i) {
+        Cp1251ToWide(Shown.lines[i], wide, LineSize);
+        SendDlgItemMessageW(dialog, IDC_RESULT_LIST, LB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(wide));
+      }
+      bool anyWrong = false;
+      for (int i = 0; i < Shown.count; ++i) anyWrong = anyWrong || Shown.entries[i] != 0;
+      EnableWindow(GetDlgItem(dialog, IDC_OPEN_IN_TRAINING), anyWrong ? TRUE : FALSE);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      switch (LOWORD(w)) {
+        case IDOK:
+          // Enter on a wrong answer's line opens it; the caption's OK closes.
+          if (const int entry = EntryToOpen(dialog, false)) {
+            Open(dialog, entry);
+          } else {
+            EndDialog(dialog, IDOK);
+          }
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, IDCANCEL);
+          return TRUE;
+        case IDC_RESULT_LIST:
+          if (HIWORD(w) == LBN_SELCHANGE) Open(dialog, EntryToOpen(dialog, false));
+          return TRUE;
+        case IDC_OPEN_IN_TRAINING:
+          Open(dialog, EntryToOpen(dialog, true));
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    case WM_CLOSE:
+      EndDialog(dialog, static_cast<INT_PTR>(message));
+      return TRUE;
+    case WM_SIZE:
+      RelayoutDialog(AppInstance, dialog, ExamResultDialogId);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int ShowExamResult(const char* const* lines, const std::int32_t* entries, int count) {
+  // As the comment dialog that shows the handheld's report.
+  Sleep(300);
+  Shown = ShownResult{lines, entries, count, 0};
+  RunDialog(ExamResultDialogId, ExamResultDialogProc);
+  const int opened = Shown.opened;
+  Shown = ShownResult{};
+  return opened;
 }

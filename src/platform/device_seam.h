@@ -31,8 +31,9 @@ extern WCHAR ContentDir[ProgramDirSize];
 extern WCHAR ProgressDir[ProgramDirSize];
 
 // ---- Screen -----------------------------------------------------------------------
-// Qt: Repaint in app/main_window.cpp, UpdateMenuState in app/commands.cpp, DrawAnswerBox in
-// view/painter.cpp. Headless: counted and recorded (HeadlessDevice).
+// Qt: Repaint in app/main_window.cpp, UpdateMenuState in app/commands.cpp,
+// DrawAnswerBox and DrawAnswerStrip in view/painter.cpp. Headless: counted and
+// recorded (HeadlessDevice).
 
 // Sends WM_PAINT to the main window; the paint handler runs before it returns.
 void Repaint();
@@ -40,6 +41,8 @@ void Repaint();
 void UpdateMenuState(bool inStudy);
 // Lays out box 0..5 of the displayed question into AnswerBoxes and draws it on dc.
 void DrawAnswerBox(HDC dc, int box, COLORREF fill);
+// Draws today's exam's answer strip on dc (nothing outside today's exam).
+void DrawAnswerStrip(HDC dc);
 
 // ---- Dialogs ------------------------------------------------------------------------
 // Qt: dialogs/comment_dialog.cpp. Headless: recorded, then HeadlessDevice's
@@ -47,6 +50,12 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill);
 
 // Waits 300 ms, then shows a CP1251 text in the modal comment dialog.
 void ShowComment(const char* text);
+// Qt: dialogs/comment_dialog.cpp. Headless: recorded, then
+// HeadlessDevice's onShowExamResult answers for the learner.
+// Waits 300 ms, then shows the report of today's exam: count CP1251 lines, and
+// for each the exam entry it opens in training (0: a line that opens nothing).
+// Returns the entry the learner chose to open, or 0.
+int ShowExamResult(const char* const* lines, const std::int32_t* entries, int count);
 
 // ---- Device services of win.h -------------------------------------------------------
 // Declared in win.h; the core calls these and each device defines them:

@@ -159,6 +159,9 @@ constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
+// A list box whose lines take heights of their own: here each is wrapped to the
+// list's width and shown whole.
+constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;  // a main window the user sizes (see GetWindowZoom)
 constexpr DWORD WS_GROUP = 0x00020000;

@@ -24,6 +24,7 @@ enum class Greyed : std::uint8_t {
   WithoutTopics,    // without a whole topics file, and while an exam runs
   InExam,           // while an exam runs
   WithoutSigns,     // without Signs/signs.txt
+  WithoutTickets,   // with no whole ticket, and while an exam runs
 };
 
 using CommandHandler = void (*)(HWND window);
@@ -52,6 +53,7 @@ void ProgressCommand(HWND window);
 void TopicsCommand(HWND window);
 void MistakesCommand(HWND window);
 void SignsCommand(HWND window);
+void TicketsCommand(HWND window);
 void ExitCommand(HWND window);
 
 inline constexpr bool SeparatorBefore = true;
@@ -80,6 +82,7 @@ inline constexpr CommandRow CommandTable[] = {
     {40003, u"О программе", Menu::Options, AboutCommand, Greyed::Never, SeparatorBefore},
     {40006, u"Прогресс...", Menu::Options, ProgressCommand},
     {40007, u"Темы...", Menu::Options, TopicsCommand, Greyed::WithoutTopics},
+    {40010, u"Билеты...", Menu::Options, TicketsCommand, Greyed::WithoutTickets},
     {40009, u"Знаки и разметка...", Menu::Options, SignsCommand, Greyed::WithoutSigns},
 };
 // clang-format on
@@ -130,6 +133,7 @@ inline constexpr UINT CmdAbout = CommandIdOf(u"О программе");
 inline constexpr UINT CmdProgress = CommandIdOf(u"Прогресс...");
 inline constexpr UINT CmdTopics = CommandIdOf(u"Темы...");
 inline constexpr UINT CmdSigns = CommandIdOf(u"Знаки и разметка...");
+inline constexpr UINT CmdTickets = CommandIdOf(u"Билеты...");
 inline constexpr UINT CmdExit = CommandIdOf(u"Выход");
 inline constexpr UINT CmdActionsMenu = CommandIdOf(u"Действия");
 inline constexpr UINT CmdOptionsMenu = CommandIdOf(u"Опции");

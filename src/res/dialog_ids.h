@@ -16,6 +16,9 @@ constexpr UINT TopicsDialogId = 136;
 constexpr UINT SignsDialogId = 137;
 constexpr UINT CommentWithSignsDialogId = 138;
 
+constexpr UINT TicketsDialogId = 139;
+constexpr UINT ExamResultDialogId = 140;
+
 // A control that is never looked up (a label); relayout counts them.
 constexpr int IDC_STATIC = 0xFFFF;
 
@@ -78,3 +81,10 @@ constexpr int IDC_SIGN_LIST = 1052;
 constexpr int IDC_SIGN_PICTURE = 1053;
 constexpr int IDC_SIGN_TEXT = 1054;
 constexpr int IDC_COMMENT_SIGNS = 1055;
+
+// ---- Tickets (139) ------------------------------------------------------------------
+constexpr int IDC_TICKET_LIST = 1060;
+
+// ---- Result of today's exam (140) -------------------------------------------------------
+constexpr int IDC_RESULT_LIST = 1070;
+constexpr int IDC_OPEN_IN_TRAINING = 1071;

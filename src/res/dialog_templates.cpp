@@ -267,6 +267,25 @@ std::vector<BYTE> SignsTemplate() {
           {IDC_SIGN_TEXT, Edit, nullptr,
            ChildVisible | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 48,
            104, 108, 73},
+// Full screen as the topics dialog: the forty tickets with their last results.
+std::vector<BYTE> TicketsTemplate() {
+  return BuildTemplate({ModalDialog, 0, 0, 0, 158, 179, u"Билеты", 8, u"MS Shell Dlg"},
+                       {
+                           {IDC_TICKET_LIST, ListBox, nullptr,
+                            ChildVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 2, 2, 154, 175},
+                       });
+}
+
+// Full screen: the report of today's exam line by line, a long line wrapped
+// whole, and under it the button that opens the marked wrong answer in training.
+std::vector<BYTE> ExamResultTemplate() {
+  return BuildTemplate(
+      {ModalDialog, 0, 0, 0, 158, 179, u"Результат экзамена", 8, u"MS Shell Dlg"},
+      {
+          {IDC_RESULT_LIST, ListBox, nullptr,
+           ChildVisible | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWVARIABLE, 2, 2, 154,
+           160},
+          {IDC_OPEN_IN_TRAINING, Button, u"Открыть в обучении", PushButton, 2, 164, 154, 13},
       });
 }
 
@@ -285,6 +304,8 @@ constexpr TemplateEntry Templates[] = {
     {TopicsDialogId, TopicsTemplate},
     {SignsDialogId, SignsTemplate},
     {CommentWithSignsDialogId, CommentWithSignsTemplate},
+    {TicketsDialogId, TicketsTemplate},
+    {ExamResultDialogId, ExamResultTemplate},
 };
 
 }  // namespace

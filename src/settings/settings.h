@@ -133,9 +133,10 @@ inline constexpr SettingRow SettingRows[] = {
      {0, 1}, 0, {ControlKind::CheckBox, 1003, 0, nullptr}},
     {u"nShuffle", &SettingsRecord::nShuffle, "shuffle the answers of a training question",
      {0, 1}, 0, {ControlKind::CheckBox, 1005, 0, nullptr}},
-    // Missing or anything but 1: the exam is the handheld's.
-    {u"nExamRules", &SettingsRecord::nExamRules, "the exam by today's rules (1)", {0, 1}, 0,
-     {ControlKind::CheckBox, 1006, 0, nullptr}, true},
+    // Today's exam from a first start; a stored 0, or anything but 1, is the handheld's.
+    {.name = u"nExamRules", .field = &SettingsRecord::nExamRules,
+     .meaning = "the exam by today's rules (1)", .range = {0, 1}, .replacement = 0,
+     .control = {ControlKind::CheckBox, 1006, 0, nullptr}, .inRangeOnly = true, .firstStart = 1},
     // Kept by the main window at start-up and shutdown (WindowOption below).
     {u"nWindow", &SettingsRecord::nWindow,
      "main window: the factor its screen was drawn at, plus 256 when maximised",

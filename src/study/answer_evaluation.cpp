@@ -92,7 +92,7 @@ void JudgeExam(std::uint16_t x, std::uint16_t y) {
   e.chosen = k;
   RememberAnswer(e.ticket, e.question, e.right == k);
   // Today's exam: the error may add a block or fail it, which the step below ends.
-  if (e.right != k) CountRulesError(index);
+  const bool extraBlock = e.right != k && CountRulesError(index);
   if (e.right == k) {
     DrawAnswerBox(WindowDC, k, RightColor);
   } else {
@@ -102,6 +102,12 @@ void JudgeExam(std::uint16_t x, std::uint16_t y) {
       // A tick inside the dialog may have ended the exam.
       if (StudyState.Mode != Exam) return;
     }
+  }
+  if (extraBlock) {
+    // The block's cells join the strip as the notice comes up.
+    DrawAnswerStrip(WindowDC);
+    AnnounceExtraBlock();
+    if (StudyState.Mode != Exam) return;
   }
   // Right or wrong, the exam moves on; after the last answer this ends it.
   GoNext(1);

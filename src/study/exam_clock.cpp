@@ -9,6 +9,7 @@
 #include "study/exam_history.h"
 #include "study/exam_mistakes.h"
 #include "study/exam_rules.h"
+#include "study/navigation.h"
 #include "study/study_state.h"
 
 SYSTEMTIME ExamStartTime = {};
@@ -85,8 +86,11 @@ void OnExamTick(HWND, UINT, UINT_PTR, DWORD) {
   }
 
   std::int32_t elapsed = StudyState.ElapsedSeconds;
-  FormatWide(ClockTitle, 30, "%.2d:%.2d (%d)", elapsed / 60, elapsed % 60,
-             StudyState.ExamIndex);
+  if (RulesExam.running)
+    FormatRulesClockTitle(ClockTitle, 30);
+  else
+    FormatWide(ClockTitle, 30, "%.2d:%.2d (%d)", elapsed / 60, elapsed % 60,
+               StudyState.ExamIndex);
   SetWindowTextW(MainWindow, ClockTitle);
 
   // All answered is left to the next navigation step.
@@ -110,16 +114,20 @@ void FinishStudy() {
   if (StudyState.Mode == Idle) return;
   // Stopped before the report, so no tick runs while it is shown.
   KillTimer(MainWindow, ExamTimerId);
+  ExamEntry opened{};  // a wrong answer of today's exam the report opens in training
   if (StudyState.Mode == Exam) {
     // Stored before the report, which waits for the user: the sheet is final.
     SaveExamMistakes();
     AppendExamHistory(FinishedExamResult());
-    if (RulesExam.running)
-      ShowRulesExamReport();
-    else
+    if (RulesExam.running) {
+      if (const int entry = ShowRulesExamReport()) opened = ExamSheet[entry];
+    } else {
       ShowExamReport();
+    }
   }
   ResetStudy();
+  // The paint that follows the report's dialog shows the question.
+  if (opened.ticket != 0) TrainAtQuestion(opened.ticket, opened.question);
 }
 
 void ShowExamReport() {

@@ -69,10 +69,11 @@ void BuildExamSheet() {
   StudyState.SheetBuilt = 1;
 }
 
-void StartExam() {
-  // The option chooses the exam when it starts; a change during it waits for the next.
-  if (Settings.nExamRules == 1) {
-    if (!BuildRulesExamSheet()) return;
+namespace {
+// Today's exam on ticket (0: a random whole one), or the handheld's exam.
+void StartExamOf(bool todaysRules, int ticket) {
+  if (todaysRules) {
+    if (!BuildRulesExamSheet(ticket)) return;
   } else {
     BuildExamSheet();
   }
@@ -85,4 +86,17 @@ void StartExam() {
   Repaint();
   // The clock starts only once the first question is on the screen.
   StartExamClock();
+}
+}  // namespace
+
+void StartExam() {
+  // The option chooses the exam when it starts; a change during it waits for the next.
+  StartExamOf(Settings.nExamRules == 1, 0);
+}
+
+void StartTicketExam(int ticket) {
+  if (StudyState.Mode == Exam || ticket < 1 || ticket > TicketCount) return;
+  // Training, by topic or not, ends here as "Проверка" ends it.
+  if (StudyState.Mode == Training) ResetStudy();
+  StartExamOf(true, ticket);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "bank/question_bank.h"
 #include "bank/small_file.h"
 #include "platform/win.h"
 #include "study/done_table.h"
@@ -44,7 +45,7 @@ void WriteExamRecord(const ExamResult& r, std::uint8_t* b) {
   b[8] = r.right;
   b[9] = r.asked;
   b[10] = r.passed;
-  b[11] = 0;
+  b[11] = r.ticket;
 }
 
 bool ReadExamRecord(const std::uint8_t* b, ExamResult* out) {
@@ -59,11 +60,13 @@ bool ReadExamRecord(const std::uint8_t* b, ExamResult* out) {
   r.right = b[8];
   r.asked = b[9];
   r.passed = b[10];
+  r.ticket = b[11];
   const bool whole = InRange(r.year, 1601, 30827) && InRange(r.month, 1, 12) &&
                      InRange(r.day, 1, 31) && InRange(r.hour, 0, 23) && InRange(r.minute, 0, 59) &&
                      InRange(r.second, 0, 59) && InRange(r.todaysRules, 0, 1) &&
-                     InRange(r.asked, ExamLength, LongestExamLength) && r.right <= r.asked &&
-                     InRange(r.passed, 0, 1) && b[11] == 0;
+                     InRange(r.asked, r.todaysRules ? 1 : ExamLength, LongestExamLength) &&
+                     r.right <= r.asked && InRange(r.passed, 0, 1) &&
+                     InRange(r.ticket, 0, r.todaysRules ? TicketCount : 0);
   if (whole) *out = r;
   return whole;
 }
@@ -105,14 +108,24 @@ ExamResult FinishedExamResult() {
   r.hour = static_cast<std::uint8_t>(now.wHour);
   r.minute = static_cast<std::uint8_t>(now.wMinute);
   r.second = static_cast<std::uint8_t>(now.wSecond);
-  const int asked = ExamSheetLength();
+  const int asked = RulesExam.running ? RulesExamAsked() : ExamLength;
   int right = 0;
-  for (int i = 1; i <= asked; ++i)
+  for (int i = 1; i <= ExamSheetLength(); ++i)
     right += ExamSheet[i].answered != 0 && ExamSheet[i].chosen == ExamSheet[i].right;
   r.todaysRules = RulesExam.running ? 1 : 0;
+  r.ticket = static_cast<std::uint8_t>(RulesExam.running ? RulesExam.ticket : 0);
   r.right = static_cast<std::uint8_t>(right);
   r.asked = static_cast<std::uint8_t>(asked);
   r.passed = RulesExam.running ? JudgeRulesExam() == RulesVerdict::Passed
                                : asked - right <= HandheldErrorsAllowed;
   return r;
+}
+
+TicketResultsRecord LastTicketResults(const ExamHistoryRecord& history) {
+  TicketResultsRecord results{};
+  for (int i = 0; i < history.count; ++i) {
+    const ExamResult& r = history.entries[i];
+    if (r.todaysRules == 1 && r.ticket >= 1 && r.ticket <= TicketCount) results.last[r.ticket] = r;
+  }
+  return results;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "bank/question_bank.h"
+
 struct ExamResult {
   std::uint16_t year;  // the end of the exam, UTC
   std::uint8_t month, day, hour, minute, second;
@@ -11,13 +13,15 @@ struct ExamResult {
   std::uint8_t right;        // right answers
   std::uint8_t asked;        // questions asked: 20, or 20, 25 or 30 in today's exam
   std::uint8_t passed;       // 1 or 0
+  std::uint8_t ticket;       // today's exam: its ticket, 1..40; 0 otherwise
   bool operator==(const ExamResult&) const = default;
 };
 
 constexpr int ExamHistorySize = 100;
 // The file: records of ExamRecordSize bytes, nothing else. Year little-endian
 // (2 bytes), month, day, hour, minute, second, rules, right, asked, passed, then
-// one byte 0 that keeps the record a round 12 bytes.
+// the ticket of today's exam (0 for the handheld's exam, and in records written
+// before today's exam kept its ticket, when the byte only rounded the record to 12).
 constexpr int ExamRecordSize = 12;
 constexpr const char* HistoryFileTail = "\\history.dat";
 
@@ -38,8 +42,16 @@ ExamHistoryRecord ReadExamHistory();
 // file could not be written, which is then told on standard error at once.
 bool AppendExamHistory(const ExamResult& result);
 // The exam that has just finished, as its record: the sheet, the rules and the
-// wall clock now. The handheld's exam is passed with at most two errors.
+// wall clock now. The handheld's exam is passed with at most two errors; today's
+// counts the questions it asked (RulesExamAsked) and keeps its ticket.
 ExamResult FinishedExamResult();
+
+// The last result of today's exam on each ticket: entry t (1..40) of last,
+// with asked 0 where the history holds none.
+struct TicketResultsRecord {
+  ExamResult last[TicketCount + 1];
+};
+TicketResultsRecord LastTicketResults(const ExamHistoryRecord& history);
 
 // The history as bytes and back, for the file and its tests.
 void WriteExamRecord(const ExamResult& result, std::uint8_t* bytes);

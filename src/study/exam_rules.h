@@ -36,15 +36,48 @@ extern RulesExamRecord RulesExam;
 
 // The entries of the exam in progress: 20, or today's exam's length.
 int ExamSheetLength();
+// The questions today's exam asked: every entry of its sheet, but for an exam
+// failed at once, which asked only those answered before it failed.
+int RulesExamAsked();
 // The exam's limit in minutes: time_max, or 20 and 5 for each extra block.
 std::int32_t ExamMinutes();
-// Draws today's exam: the 20 questions of a random ticket whose 20 question
-// files are all there (another ticket while one is not). The done table is not
-// touched. False, after saying so, when no ticket is whole.
-bool BuildRulesExamSheet();
+// Draws today's exam: the 20 questions of ticket (1..40), or of a random
+// ticket whose 20 question files are all there (another ticket while one is
+// not) with 0. The done table is not touched. False, after saying so, when the
+// ticket, or with 0 every ticket, lacks a question file.
+bool BuildRulesExamSheet(int ticket = 0);
 // After a wrong answer at entry index: an extra block, or the exam failed.
-void CountRulesError(int index);
+// True when it added an extra block.
+bool CountRulesError(int index);
+// The notice of an extra block, in a message box: its cells are on the strip.
+void AnnounceExtraBlock();
+// The window title of today's exam: the time left, the question and the
+// questions on the sheet, "19:59 (7 из 20)".
+void FormatRulesClockTitle(WCHAR* title, int size);
+
+// Tickets whose 20 question files are all there, for "Билеты...".
+bool TicketWhole(int ticket);
+// Whether some ticket was whole when last looked (at start-up and whenever the
+// tickets are listed); looking at every file on each menu update would be slow.
+bool AnyTicketWhole();
+void LookForWholeTickets();
+
+// How an entry of today's exam stands, for the answer strip.
+enum class StripCell { Open, Right, Wrong };
+StripCell StripCellOf(int index);
 // The verdict as the exam stands now.
 RulesVerdict JudgeRulesExam();
-// The report of today's exam in the comment dialog.
-void ShowRulesExamReport();
+// The report of today's exam, line by line, with the entry a line opens in
+// training (a wrong answer's line; 0 for the others).
+constexpr int RulesReportLineCount = 8 + LongestExamLength;
+constexpr int RulesReportLineSize = 160;
+struct RulesReportRecord {
+  int count;
+  char lines[RulesReportLineCount][RulesReportLineSize];  // CP1251
+  std::int32_t entries[RulesReportLineCount];
+};
+extern RulesReportRecord RulesReport;
+void BuildRulesExamReport();
+// Shows the report in its dialog ("Результат экзамена"); the entry the learner
+// chose to open in training, or 0.
+int ShowRulesExamReport();

@@ -45,3 +45,20 @@ BoxFit FitAnswerBoxes(int textSize, bool picture, int scale, int room,
   // Nothing fits: the smallest size hides the least.
   return BoxFit{true, std::min(textSize, SmallestFitTextSize), false};
 }
+
+int BoxRoom(int room, bool strip, int scale) { return strip ? room - AnswerStripRows * scale : room; }
+
+RECT StripCellRect(int index, int room, int scale) {
+  const int block = (index - 1) / StripBlockSize;
+  const int place = (index - 1) % StripBlockSize;
+  constexpr int blockWidth = StripBlockSize * StripCellWidth + (StripBlockSize - 1) * StripCellGap;
+  const int left =
+      StripLeft + block * (blockWidth + StripBlockGap) + place * (StripCellWidth + StripCellGap);
+  const int top = room - AnswerStripRows * scale + StripCellTop * scale;
+  return RECT{left * scale, top, (left + StripCellWidth) * scale, top + StripCellHeight * scale};
+}
+
+RECT StripMarkRect(int index, int room, int scale) {
+  const RECT cell = StripCellRect(index, room, scale);
+  return RECT{cell.left, room - StripMarkRows * scale, cell.right, room};
+}

@@ -48,6 +48,27 @@ constexpr RECT CursorFrameRect(const RECT& box) {
 constexpr RECT SplashTextRect{3, 70, 239, 300};
 constexpr RECT LoadingTextRect{3, 250, 239, 300};
 
+// The answer strip of today's exam: a row of cells along the bottom of the
+// question screen, one per question, the blocks of five apart, and a mark under
+// the current question's cell. Its rows are taken from the room of the boxes,
+// so a long question is laid out above it. Rows and columns are · s.
+constexpr int AnswerStripRows = 12;  // two free rows, the cells, the mark
+constexpr int StripLeft = 3;
+constexpr int StripCellWidth = 6;
+constexpr int StripCellHeight = 7;
+constexpr int StripCellTop = 2;  // within the strip's rows
+constexpr int StripCellGap = 1;
+constexpr int StripBlockGap = 6;
+constexpr int StripMarkRows = 2;
+constexpr int StripBlockSize = 5;
+
+// The rows the boxes have above room (the bar's top), with or without the strip.
+int BoxRoom(int room, bool strip, int scale);
+// The cell of question index (1..30) of the strip whose rows end at room.
+RECT StripCellRect(int index, int room, int scale);
+// The current question's mark under its cell.
+RECT StripMarkRect(int index, int room, int scale);
+
 constexpr int ScreenBoxCount = 1 + AnswerSlots;  // box 0 the question, 1..5 the answers
 // A measured height for a box whose text is empty: it is not laid out.
 constexpr int NoBoxText = -1;

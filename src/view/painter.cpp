@@ -12,6 +12,7 @@
 #include "platform/device_seam.h"
 #include "settings/settings.h"
 #include "study/answer_evaluation.h"
+#include "study/exam_rules.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "view/answer_cursor.h"
@@ -87,14 +88,17 @@ void MeasureScreen(HDC surface, const QuestionRecord& record, bool inTextFont, i
   DeleteObject(font);
 }
 
+bool StripShown() { return StudyState.Mode == Exam && RulesExam.running; }
+
 // Settles how the question's boxes are measured and written this paint: the
-// boxes lie above the bar, the client's bottom.
+// boxes lie above the bar, the client's bottom, and above the answer strip.
 void FitQuestionScreen(HDC surface, const QuestionRecord& record) {
   RECT client{};
   GetClientRect(MainWindow, &client);
   const bool picture = HasPictureBand(record);
+  const int room = BoxRoom(client.bottom, StripShown(), ScaleFactor());
   const BoxFit fit =
-      FitAnswerBoxes(Settings.nText, picture, ScaleFactor(), client.bottom, AnswerBoxes,
+      FitAnswerBoxes(Settings.nText, picture, ScaleFactor(), room, AnswerBoxes,
                      [&](bool inTextFont, int size, int(&heights)[ScreenBoxCount]) {
                        MeasureScreen(surface, record, inTextFont, size, heights);
                      });
@@ -126,6 +130,7 @@ void DrawQuestionScreen(HDC surface) {
   if (record) FitQuestionScreen(surface, *record);
   DrawAnswerBox(surface, 0, QuestionFill);
   for (int k = 1; k <= AnswerSlots; ++k) DrawAnswerBox(surface, k, AnswerFill);
+  DrawAnswerStrip(surface);
 
   // A wrong answer in training keeps the right one beside it, also under a
   // paint (the comment dialog closing).
@@ -250,6 +255,27 @@ void DrawAnswerBox(HDC dc, int box, COLORREF fill) {
   ShownFills[box] = fill;
   // A box coloured again on the window (a tap) keeps the marker's frame.
   if (dc == WindowDC) AnswerBoxRedrawn(box);
+}
+
+// Today's exam's cells above the bar: open, answered right or wrong, and the
+// current question marked.
+void DrawAnswerStrip(HDC surface) {
+  if (!StripShown()) return;
+  RECT client{};
+  GetClientRect(MainWindow, &client);
+  const int s = ScaleFactor();
+  for (int i = 1; i <= RulesExam.length; ++i) {
+    const RECT r = StripCellRect(i, client.bottom, s);
+    const StripCell cell = StripCellOf(i);
+    const COLORREF fill = cell == StripCell::Right   ? RightColor
+                          : cell == StripCell::Wrong ? WrongColor
+                                                     : BackgroundColor;
+    DrawFramedRect(surface, r.left, r.top, r.right, r.bottom, fill, OutlineColor);
+  }
+  const int current = StudyState.ExamIndex;
+  if (current < 1 || current > RulesExam.length) return;
+  const RECT mark = StripMarkRect(current, client.bottom, s);
+  DrawFramedRect(surface, mark.left, mark.top, mark.right, mark.bottom, OutlineColor, OutlineColor);
 }
 
 COLORREF ShownFill(int box) {

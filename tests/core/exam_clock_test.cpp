@@ -69,6 +69,7 @@ class ExamRunTest : public ::testing::Test {
                                       "Answer 5"});
     StudyState.DataReady = 1;
     Settings.time_max = 2;
+    Settings.nExamRules = 0;  // the handheld's exam
     // Answer boxes as a paint would lay out a five-answer question.
     AnswerBoxes[0] = {10, 10, 230, 90};
     for (int k = 1; k <= 5; ++k) AnswerBoxes[k] = {10, 100 + 40 * (k - 1), 230, 130 + 40 * (k - 1)};

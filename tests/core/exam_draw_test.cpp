@@ -28,6 +28,7 @@ class ExamDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings.time_max = 2;
+    Settings.nExamRules = 0;  // the handheld's exam
   }
 };
 

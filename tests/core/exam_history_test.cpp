@@ -72,6 +72,7 @@ class ExamHistoryTest : public ::testing::Test {
 
 TEST_F(ExamHistoryTest, EveryFinishedExamOfEitherRulesAppendsItsRecord) {
   // The handheld's exam with two errors (passed), then one with three (not).
+  Settings.nExamRules = 0;
   for (int wrong : {2, 3}) {
     for (int i = 0; i < 2 * ExamLength; ++i) Device().randomQueue.push_back(static_cast<DWORD>(i));
     StartExam();
@@ -95,8 +96,8 @@ TEST_F(ExamHistoryTest, EveryFinishedExamOfEitherRulesAppendsItsRecord) {
   const ExamResult expected[] = {
       {2026, 12, 19, 1, 2, 3, 0, 18, 20, 1},
       {2026, 12, 19, 1, 2, 3, 0, 17, 20, 0},
-      {2026, 12, 19, 1, 2, 3, 1, 24, 25, 1},
-      {2026, 12, 19, 1, 2, 3, 1, 0, 20, 0},
+      {2026, 12, 19, 1, 2, 3, 1, 24, 25, 1, 8},
+      {2026, 12, 19, 1, 2, 3, 1, 0, 20, 0, 4},
   };
   const ExamHistoryRecord read = ReadExamHistory();
   EXPECT_FALSE(read.damaged);
@@ -116,6 +117,8 @@ TEST_F(ExamHistoryTest, EveryFinishedExamOfEitherRulesAppendsItsRecord) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 2026 & 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 2026 >> 8);
   EXPECT_EQ(bytes.substr(7, 5), std::string("\x00\x12\x14\x01\x00", 5));
+  // Today's exam keeps its ticket in the last byte.
+  EXPECT_EQ(bytes.substr(2 * ExamRecordSize + 7, 5), std::string("\x01\x18\x19\x01\x08", 5));
 }
 
 TEST_F(ExamHistoryTest, TheOldestIsDroppedBeyondAHundred) {
@@ -175,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"MoreRightThanAsked", [](std::string b) { return WithByte(b, 8, 21); }},
         DamageCase{"AskedNineteen", [](std::string b) { return WithByte(b, 12 + 9, 19); }},
         DamageCase{"PassedTwo", [](std::string b) { return WithByte(b, 10, 2); }},
+        // The handheld's exam has no ticket; today's has one of the forty.
         DamageCase{"ClosingByteSet", [](std::string b) { return WithByte(b, 23, 1); }},
+        DamageCase{"TicketFortyOne", [](std::string b) { return WithByte(b, 11, 41); }},
+        DamageCase{"NothingAskedInTodaysExam",
+                   [](std::string b) { return WithByte(WithByte(b, 8, 0), 9, 0); }},
         DamageCase{"AHundredAndOneRecords",
                    [](std::string b) {
                      std::string many;
@@ -183,6 +190,29 @@ INSTANTIATE_TEST_SUITE_P(
                      return many;
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExamHistoryTest, TodaysExamsKeepTheirTicketsAndOldRecordsTheirZero) {
+  // Written before the ticket was kept, one failed at once after five
+  // questions, and tickets 1 and 40.
+  const std::vector<ExamResult> stored = {
+      {2025, 1, 2, 3, 4, 5, 1, 20, 20, 1, 0},  {2025, 1, 2, 3, 4, 6, 1, 3, 5, 0, 7},
+      {2025, 1, 2, 3, 4, 7, 1, 25, 25, 1, 1},  {2025, 1, 2, 3, 4, 8, 0, 18, 20, 1, 0},
+      {2025, 1, 2, 3, 4, 9, 1, 19, 20, 1, 40}, {2025, 1, 2, 3, 5, 0, 1, 18, 25, 0, 7},
+  };
+  content.Write("history.dat", ExamHistoryBytes(stored));
+  const ExamHistoryRecord read = ReadExamHistory();
+  ASSERT_FALSE(read.damaged);
+  ASSERT_EQ(read.count, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(read.entries[i], stored[static_cast<std::size_t>(i)]);
+
+  // The tickets dialog's figures: the last of each ticket; the handheld's
+  // exam and the records without a ticket name none.
+  const TicketResultsRecord last = LastTicketResults(read);
+  EXPECT_EQ(last.last[7], stored[5]);
+  EXPECT_EQ(last.last[1], stored[2]);
+  EXPECT_EQ(last.last[40], stored[4]);
+  for (int t : {0, 2, 39}) EXPECT_EQ(last.last[t].asked, 0) << t;
+}
 
 TEST_F(ExamHistoryTest, WhatIsNotAFileIsDamagedAndNeverRead) {
   for (const NotAFileCase& c : NotAFileCases) {

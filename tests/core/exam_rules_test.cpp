@@ -16,6 +16,7 @@
 #include "study/done_table.h"
 #include "study/exam_clock.h"
 #include "study/exam_draw.h"
+#include "study/exam_history.h"
 #include "study/exam_mistakes.h"
 #include "study/navigation.h"
 #include "study/screen_records.h"
@@ -80,16 +81,26 @@ class RulesExamTest : public ::testing::Test {
     }
   }
 
+  // Today's report comes in its own dialog, never in the comment dialog.
   std::string Report() const {
-    EXPECT_EQ(Headless().comments.size(), 1u);
-    return Headless().comments.empty() ? "" : Decode(Headless().comments.back());
+    EXPECT_TRUE(Headless().comments.empty());
+    EXPECT_EQ(Headless().examResults.size(), 1u);
+    return Headless().examResults.empty() ? "" : Decode(Headless().examResults.back());
   }
   bool DoneTableAsBefore() const {
     return std::equal(std::begin(DoneTable), std::end(DoneTable), std::begin(doneBefore));
   }
-  static std::string WrongLine(int ticket, int question) {
-    return "Вопрос " + std::to_string(ticket) + "-" + std::to_string(question) +
-           ", правильный ответ " + std::to_string(KeyOf(ticket, question)) + "\r\n";
+  // The line of entry index answered wrong (with WrongBox) on ticket-question.
+  static std::string WrongLine(int index, int ticket, int question) {
+    const int right = KeyOf(ticket, question);
+    return std::to_string(index) + ". Question : выбран " + std::to_string(right == 1 ? 2 : 1) +
+           ", правильный " + std::to_string(right) + "\r\n";
+  }
+  static int ExtraBlockNotices() {
+    int n = 0;
+    for (const auto& box : Device().messageBoxes)
+      n += Utf8(box.text) == "Дополнительный блок: 5 вопросов, +5 минут";
+    return n;
   }
 
   static constexpr int Ticket = 12;
@@ -108,19 +119,24 @@ TEST_F(RulesExamTest, DrawsTheTwentyQuestionsOfOneTicketInOrderAndMarksNothing) 
   }
   EXPECT_EQ(ExamSheet[21].ticket, 0);
   EXPECT_EQ(StudyState.ExamIndex, 1);
-  EXPECT_EQ(Utf8(Headless().Title()), "Вопрос 1");
+  // The title counts the time left down from the first question on.
+  EXPECT_EQ(Utf8(Headless().Title()), "20:00 (1 из 20)");
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_TRUE(Device().messageBoxes.empty());  // no full-buffer rule either
   ASSERT_EQ(Device().timers.size(), 1u);
   AdvanceClock(65000);
-  EXPECT_EQ(Utf8(Headless().Title()), "01:05 (1)");
+  EXPECT_EQ(Utf8(Headless().Title()), "18:55 (1 из 20)");
+  AnswerUpTo(6);
+  // Six answers' pauses of 300 ms later: 66 s gone.
+  EXPECT_EQ(Utf8(Headless().Title()), "18:54 (7 из 20)");
 }
 
 TEST_F(RulesExamTest, PassedWithNoErrorLeavesTheDoneTableAndAnEmptyMistakesFile) {
   Start();
   AnswerUpTo(20);
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Report(), "Экзамен сдан\r\n-------------\r\nПравильных ответов 20 из 20\r\n");
+  EXPECT_EQ(Report(),
+            "Билет 12\r\nЭкзамен сдан\r\n-------------\r\nПравильных ответов 20 из 20\r\n");
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_EQ(content.Read("mistakes.dat"), "");
   EXPECT_TRUE(Device().timers.empty());
@@ -130,7 +146,12 @@ TEST_F(RulesExamTest, OneErrorInTwoBlocksAddsTwoBlocksOfTheirPositionsAndTenMinu
   Start();
   QueueOtherTicket(30, Ticket);  // block of questions 1-5
   QueueOtherTicket(3, Ticket);   // block of questions 6-10
-  AnswerUpTo(20, {3, 8});
+  AnswerUpTo(3, {3});
+  // The error's notice, and five more minutes and questions in the title.
+  EXPECT_EQ(ExtraBlockNotices(), 1);
+  EXPECT_EQ(Utf8(Headless().Title()), "25:00 (4 из 25)");
+  AnswerUpTo(20, {8});
+  EXPECT_EQ(ExtraBlockNotices(), 2);
   ASSERT_EQ(StudyState.Mode, Exam);
   EXPECT_EQ(ExamSheetLength(), 30);
   EXPECT_EQ(ExamMinutes(), 30);
@@ -145,7 +166,7 @@ TEST_F(RulesExamTest, OneErrorInTwoBlocksAddsTwoBlocksOfTheirPositionsAndTenMinu
   EXPECT_EQ(StudyState.CurrentTicket, 30);
   EXPECT_EQ(StudyState.CurrentQuestion, 1);
   AdvanceClock(1000);
-  EXPECT_TRUE(Utf8(Headless().Title()).ends_with(" (21)")) << Utf8(Headless().Title());
+  EXPECT_TRUE(Utf8(Headless().Title()).ends_with(" (21 из 30)")) << Utf8(Headless().Title());
   // Past the twenty minutes and the twenty-five: still running.
   AdvanceClock(26 * 60 * 1000);
   EXPECT_EQ(StudyState.Mode, Exam);
@@ -153,9 +174,11 @@ TEST_F(RulesExamTest, OneErrorInTwoBlocksAddsTwoBlocksOfTheirPositionsAndTenMinu
 
   AnswerUpTo(30);
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Report(), "Экзамен сдан\r\n-------------\r\n" + WrongLine(Ticket, 3) +
-                          WrongLine(Ticket, 8) +
+  EXPECT_EQ(Report(), "Билет 12\r\nЭкзамен сдан\r\n-------------\r\n" +
+                          WrongLine(3, Ticket, 3) + WrongLine(8, Ticket, 8) +
                           "-------------\r\nПравильных ответов 28 из 30\r\n");
+  // Only the wrong answers' lines open a question.
+  EXPECT_EQ(Headless().examResultEntries.back(), (std::vector<std::int32_t>{0, 0, 0, 3, 8, 0, 0}));
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_EQ(content.Read("mistakes.dat"), (std::string{Ticket, 3, Ticket, 8}));
 }
@@ -170,7 +193,7 @@ TEST_F(RulesExamTest, ThirtyMinutesRunOutAtTheFirstTickPastThem) {
   EXPECT_EQ(StudyState.Mode, Exam);
   AdvanceClock(2 * 60 * 1000);
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Utf8(Headless().Title()), "30:01 (21)");
+  EXPECT_EQ(Utf8(Headless().Title()), "00:00 (21 из 30)");
   EXPECT_EQ(ExamSheet[21].ticket, 0);  // reset after the report
   EXPECT_NE(Report().find("Экзамен не сдан\r\nВремя вышло, вопросов без ответа: 10\r\n"),
             std::string::npos);
@@ -181,7 +204,7 @@ struct FailCase {
   std::vector<int> wrong;  // entries answered wrong; the last of them fails the exam
   const char* reason;
   std::vector<std::pair<int, int>> mistakes;  // their ticket and question
-  int asked;
+  int asked;  // the questions answered when it failed
 };
 
 class RulesExamFailTest : public RulesExamTest, public ::testing::WithParamInterface<FailCase> {};
@@ -197,15 +220,28 @@ TEST_P(RulesExamFailTest, FailsAtOnceWithItsReason) {
   // The failing answer's step ends the exam at once.
   EXPECT_EQ(StudyState.Mode, Idle);
   const std::string report = Report();
-  EXPECT_EQ(report.rfind(std::string("Экзамен не сдан\r\n") + c.reason + "\r\n", 0), 0u) << report;
+  EXPECT_EQ(report.rfind(std::string("Билет 12\r\nЭкзамен не сдан\r\n") + c.reason + "\r\n", 0),
+            0u)
+      << report;
   std::string mistakes;
-  for (const auto& [ticket, question] : c.mistakes) {
-    EXPECT_NE(report.find(WrongLine(ticket, question)), std::string::npos)
+  for (std::size_t i = 0; i < c.mistakes.size(); ++i) {
+    const auto& [ticket, question] = c.mistakes[i];
+    EXPECT_NE(report.find(WrongLine(c.wrong[i], ticket, question)), std::string::npos)
         << ticket << "-" << question;
     mistakes += static_cast<char>(ticket);
     mistakes += static_cast<char>(question);
   }
-  EXPECT_NE(report.find(" из " + std::to_string(c.asked) + "\r\n"), std::string::npos);
+  const int right = c.asked - static_cast<int>(c.wrong.size());
+  EXPECT_NE(report.find("Правильных ответов " + std::to_string(right) + " из " +
+                        std::to_string(c.asked) + "\r\n"),
+            std::string::npos)
+      << report;
+  // history.dat counts the same questions.
+  const ExamHistoryRecord history = ReadExamHistory();
+  ASSERT_EQ(history.count, 1);
+  EXPECT_EQ(history.entries[0].asked, c.asked);
+  EXPECT_EQ(history.entries[0].right, right);
+  EXPECT_EQ(history.entries[0].ticket, Ticket);
   EXPECT_EQ(content.Read("mistakes.dat"), mistakes);
   EXPECT_TRUE(DoneTableAsBefore());
 }
@@ -215,22 +251,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, RulesExamFailTest,
                                                     {2, 4},
                                                     "Две ошибки в блоке вопросов 1-5",
                                                     {{12, 2}, {12, 4}},
-                                                    25},
+                                                    4},
+                                           // The fifth question asked fails it: five asked.
+                                           FailCase{"TwoInOneBlockAtTheFifth",
+                                                    {2, 5},
+                                                    "Две ошибки в блоке вопросов 1-5",
+                                                    {{12, 2}, {12, 5}},
+                                                    5},
                                            FailCase{"TwoInTheLastBlockAfterTwoExtras",
                                                     {7, 16, 19},
                                                     "Две ошибки в блоке вопросов 16-20",
                                                     {{12, 7}, {12, 16}, {12, 19}},
-                                                    30},
+                                                    19},
                                            FailCase{"ThirdErrorInAll",
                                                     {1, 6, 11},
                                                     "Три ошибки в разных блоках",
                                                     {{12, 1}, {12, 6}, {12, 11}},
-                                                    30},
+                                                    11},
                                            FailCase{"ErrorInAnExtraBlock",
                                                     {3, 22},
                                                     "Ошибка в дополнительном блоке",
                                                     {{12, 3}, {5, 2}},
-                                                    25}),
+                                                    22}),
                          [](const ::testing::TestParamInfo<FailCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -242,9 +284,9 @@ TEST_F(RulesExamTest, TimeRunningOutWithQuestionsUnansweredFails) {
   EXPECT_EQ(StudyState.Mode, Exam);
   AdvanceClock(2 * 60 * 1000);
   EXPECT_EQ(StudyState.Mode, Idle);
-  EXPECT_EQ(Utf8(Headless().Title()), "20:01 (6)");  // the first tick past 20:00
+  EXPECT_EQ(Utf8(Headless().Title()), "00:00 (6 из 20)");  // the first tick past 20:00
   EXPECT_EQ(Report(),
-            "Экзамен не сдан\r\nВремя вышло, вопросов без ответа: 15\r\n-------------\r\n"
+            "Билет 12\r\nЭкзамен не сдан\r\nВремя вышло, вопросов без ответа: 15\r\n-------------\r\n"
             "Правильных ответов 5 из 20\r\n");
   EXPECT_TRUE(DoneTableAsBefore());
 }
@@ -255,9 +297,9 @@ TEST_F(RulesExamTest, FinishEndsItWithItsReport) {
   FinishStudy();
   EXPECT_EQ(StudyState.Mode, Idle);
   EXPECT_EQ(Report(),
-            "Экзамен не сдан\r\nЭкзамен прерван, вопросов без ответа: 23\r\n"
+            "Билет 12\r\nЭкзамен не сдан\r\nЭкзамен прерван, вопросов без ответа: 23\r\n"
             "-------------\r\n" +
-                WrongLine(Ticket, 2) + "-------------\r\nПравильных ответов 1 из 25\r\n");
+                WrongLine(2, Ticket, 2) + "-------------\r\nПравильных ответов 1 из 25\r\n");
   EXPECT_TRUE(DoneTableAsBefore());
   EXPECT_EQ(ExamSheetLength(), 20);  // the reset forgets today's exam
   EXPECT_EQ(RulesExam.running, 0);
@@ -303,7 +345,9 @@ TEST_F(RulesExamTest, TheOptionChangedDuringAnExamWaitsForTheNext) {
   EXPECT_EQ(ExamSheetLength(), 20);
   EXPECT_EQ(ExamMinutes(), 25);
   FinishStudy();
-  EXPECT_EQ(Report().rfind("Тест завершен\r\n", 0), 0u);
+  ASSERT_EQ(Headless().comments.size(), 1u);
+  EXPECT_EQ(Decode(Headless().comments[0]).rfind("Тест завершен\r\n", 0), 0u);
+  EXPECT_TRUE(Headless().examResults.empty());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class KeyFileTest : public ::testing::Test {
   void SetUp() override {
     StudyState.DataReady = 1;
     Settings.time_max = 2;
+    Settings.nExamRules = 0;  // the handheld's exam
     Settings.nSerialB = 1;
     Settings.nShowRight = 0;  // the described training: the wrong box alone
     AnswerBoxes[0] = {10, 10, 230, 90};

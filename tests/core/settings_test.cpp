@@ -41,10 +41,11 @@ const std::vector<Option> StoredOptions = {
 };
 
 // What a first start gives each option, written out by hand: the text size 12,
-// the right answer shown, every other option 0.
+// the right answer shown, today's exam, every other option 0.
 std::int32_t FirstStartValue(const Option& o) {
   if (o.field == &SettingsRecord::nText) return 12;
   if (o.field == &SettingsRecord::nShowRight) return 1;
+  if (o.field == &SettingsRecord::nExamRules) return 1;
   return 0;
 }
 

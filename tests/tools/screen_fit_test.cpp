@@ -90,13 +90,20 @@ INSTANTIATE_TEST_SUITE_P(
                 24,
                 true,
                 {"Texts/1-1.txt: note: at 240 x 320: does not fit at size 12: drawn at 9",
-                 "Texts/1-1.txt: note: at 480 x 640: does not fit at size 12: drawn at 10"}},
+                 "Texts/1-1.txt: note: at 480 x 640: does not fit at size 12: drawn at 10",
+                 "Texts/1-1.txt: note: at 480 x 640 in today's exam, above its answer strip: does "
+                 "not fit at size 12: drawn at 9"}},
         FitCase{"NeverFitsOnTheSmallScreen",
                 40,
                 true,
                 {"Texts/1-1.txt: error: at 240 x 320: does not fit at size 12: a box lies below "
                  "the bar even at size 8",
-                 "Texts/1-1.txt: note: at 480 x 640: does not fit at size 12: drawn at 8"}}),
+                 "Texts/1-1.txt: note: at 480 x 640: does not fit at size 12: drawn at 8",
+                 "Texts/1-1.txt: error: at 480 x 640 in today's exam, above its answer strip: "
+                 "does not fit at size 12: a box lies below the bar even at size 8"}},
+        // Fits in training; above today's exam's strip it is measured in the
+        // text font, its texts at their size: nothing the learner sees.
+        FitCase{"MeasuredInTheTextFontOnlyAboveTheStrip", 15, false, {}}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 // The size this user stored is judged too, after 12. (A screen that fits as

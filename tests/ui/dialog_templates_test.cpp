@@ -40,7 +40,7 @@ TEST(DialogTemplates, HeadersInTheStandardLayout) {
   for (const DialogResource& r : DialogTemplates()) {
     if (r.id < TestTemplateIds) ids.push_back(r.id);  // not the tests' own
   }
-  EXPECT_EQ(ids, (std::vector<UINT>{106, 129, 130, 134, 135, 136, 137, 138}));
+  EXPECT_EQ(ids, (std::vector<UINT>{106, 129, 130, 134, 135, 136, 137, 138, 139, 140}));
   for (const TemplateHeader& expected : cases) {
     SCOPED_TRACE(expected.id);
     const std::vector<BYTE>* bytes = nullptr;

@@ -181,6 +181,7 @@ TEST_F(ProgramTest, ANewScreenSizeAppliesAtOnce) {
 }
 
 TEST_F(ProgramTest, ClosingDuringAnExamReleasesItsUnansweredQuestions) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nExamRules", 0);  // the handheld's exam
   std::vector<std::pair<int, int>> drawn;
   int answeredTicket = 0, answeredQuestion = 0;
   Run([&] {

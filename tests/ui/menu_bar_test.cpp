@@ -189,7 +189,7 @@ TEST_F(MenuBarTest, APopUpClosedWithoutAChoiceStillRepaints) {
   const QStringList items = ChooseFromPopup(Button(QStringLiteral("Опции")), QString());
   EXPECT_EQ(items, (QStringList{QStringLiteral("Настройки"), "-", QStringLiteral("О программе"),
                                 QStringLiteral("Прогресс..."), QStringLiteral("Темы..."),
-                                QStringLiteral("Знаки и разметка...")}));
+                                QStringLiteral("Билеты..."), QStringLiteral("Знаки и разметка...")}));
   Drain();
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(Count(WM_PAINT), 1);

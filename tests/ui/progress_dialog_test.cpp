@@ -335,6 +335,7 @@ TEST_F(ProgressDialogTest, InAnExamCellsDoNothingAndTheButtonsAreGreyed) {
 class ProgressInExam : public ProgressDialogTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(ProgressInExam, DrawnQuestionsAreApartFromTheLearnedOnes) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nExamRules", 0);  // the handheld's exam
   WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nVGA", GetParam().nVGA);
   const std::vector<Position> learned = {{2, 5}, {17, 11}};
   StoreDone(learned);
@@ -458,6 +459,7 @@ std::vector<Position> OnePerPosition() {
 }
 
 TEST_F(ProgressDialogTest, ExamMistakesGoBackIntoTraining) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nExamRules", 0);  // the handheld's exam
   std::string bytes(800, '\1');
   for (auto [t, q] : OnePerPosition()) bytes[DoneIndex(t, q) - 1] = 0;
   folder.Write("result.dat", bytes);
@@ -544,6 +546,7 @@ TEST_F(ProgressDialogTest, TheChanceOfPassingTheWeakestBlockAndTheNeverAnswered)
 }
 
 TEST_F(ProgressDialogTest, DamagedMistakesShowNoneWithoutABoxAndAreReplacedAtTheExamEnd) {
+  WriteSetting(HKEY_LOCAL_MACHINE, SettingsKey, u"nExamRules", 0);  // the handheld's exam
   folder.Write("mistakes.dat", "\x03\x07\x0c");
   Run([&] {
     Progress([&](HWND dialog) {

@@ -158,6 +158,7 @@ class Walker {
     Settings.ShowCommL = 0;  // no comment box over the screen
     Settings.nGoToNext = 0;  // the taps stay on their question
     Settings.nShowRight = 0;  // the described screens: a wrong tap shows its box alone
+    Settings.nExamRules = 0;  // the screens as the handheld drew them
     FitWindowToScreen();
     Repaint();
     Record("title");

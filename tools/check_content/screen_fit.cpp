@@ -43,16 +43,26 @@ std::vector<ScreenFitVerdict> ScreensThatNeedAFit(
   std::vector<ScreenFitVerdict> verdicts;
   for (int scale : {1, 2}) {
     for (int size : sizes) {
-      // A fresh screen: no earlier question's boxes.
-      const RECT none[ScreenBoxCount] = {};
-      const BoxFit fit = FitAnswerBoxes(
-          size, picture, scale, (ScreenHeight - SoftKeyBarHeight) * scale, none,
-          [&](bool inTextFont, int textSize, int(&heights)[ScreenBoxCount]) {
-            for (int k = 0; k < ScreenBoxCount; ++k)
-              heights[k] =
-                  texts[k][0] ? MeasuredBoxText(texts[k], scale, inTextFont, textSize) : NoBoxText;
-          });
-      if (fit.inTextFont) verdicts.push_back({scale, size, true, fit.textSize, fit.fits});
+      const auto fitWith = [&](bool strip) {
+        // A fresh screen: no earlier question's boxes.
+        const RECT none[ScreenBoxCount] = {};
+        return FitAnswerBoxes(
+            size, picture, scale, BoxRoom((ScreenHeight - SoftKeyBarHeight) * scale, strip, scale),
+            none, [&](bool inTextFont, int textSize, int(&heights)[ScreenBoxCount]) {
+              for (int k = 0; k < ScreenBoxCount; ++k)
+                heights[k] = texts[k][0] ? MeasuredBoxText(texts[k], scale, inTextFont, textSize)
+                                         : NoBoxText;
+            });
+      };
+      const BoxFit training = fitWith(false);
+      if (training.inTextFont)
+        verdicts.push_back({scale, size, true, training.textSize, training.fits, false});
+      // Above the strip, only what the learner sees: the texts written smaller
+      // than in training, or a box below the bar. Boxes measured in the text
+      // font keep their texts' size.
+      const BoxFit exam = fitWith(true);
+      if (exam.textSize != training.textSize || exam.fits != training.fits)
+        verdicts.push_back({scale, size, exam.inTextFont, exam.textSize, exam.fits, true});
     }
   }
   return verdicts;
@@ -90,6 +100,7 @@ int JudgedTextSize() { return judgedTextSize; }
 
 std::string DescribeFit(const ScreenFitVerdict& v) {
   std::string what = std::string("at ") + (v.scale == 2 ? "480 x 640" : "240 x 320") +
+                     (v.strip ? " in today's exam, above its answer strip" : "") +
                      ": does not fit at size " + std::to_string(v.textSize) + ": ";
   if (!v.fits) return what + "a box lies below the bar even at size " + std::to_string(v.drawnAt);
   if (v.drawnAt == v.textSize) return what + "measured in the text font";

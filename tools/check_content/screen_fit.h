@@ -16,10 +16,15 @@ struct ScreenFitVerdict {
   bool inTextFont;
   int drawnAt;  // the size the texts are written at
   bool fits;    // false: even the smallest size leaves a box below the bar
+  bool strip;   // in today's exam, above its answer strip
 };
 
 // The verdicts of the screens that do not fit as the handheld measures them,
-// for texts (CP1251, the question then the five answers) at each of sizes.
+// for texts (CP1251, the question then the five answers) at each of sizes: in
+// training, then in today's exam, whose answer strip takes rows of the boxes,
+// where the texts are written smaller there than in training or never fit (any
+// content may be sat by today's rules: a first start has them on, and
+// "Билеты..." runs them whatever the option).
 std::vector<ScreenFitVerdict> ScreensThatNeedAFit(
     const char (&texts)[1 + AnswerSlots][TextFieldSize], bool picture,
     const std::vector<int>& sizes);

@@ -194,11 +194,23 @@ void DrawAnswerBox(HDC, int box, COLORREF color) {
   Headless().events.push_back("box " + std::to_string(box));
 }
 
+void DrawAnswerStrip(HDC) { Headless().events.push_back("strip"); }
+
 void ShowComment(const char* text) {
   Sleep(300);
   Headless().comments.emplace_back(text);
   Headless().events.push_back(std::string("comment"));
   if (Headless().onShowComment) Headless().onShowComment(text);
+}
+
+int ShowExamResult(const char* const* lines, const std::int32_t* entries, int count) {
+  Sleep(300);
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(lines[i]) + "\r\n";
+  Headless().examResults.push_back(text);
+  Headless().examResultEntries.emplace_back(entries, entries + count);
+  Headless().events.push_back(std::string("exam result"));
+  return Headless().onShowExamResult ? Headless().onShowExamResult(text) : 0;
 }
 
 // ---- Registry ----------------------------------------------------------------------

@@ -26,11 +26,18 @@ struct HeadlessDevice {
   std::vector<bool> menuStates;             // UpdateMenuState calls
   std::vector<DrawnBox> drawnBoxes;         // DrawAnswerBox on the window
   std::vector<std::string> comments;        // ShowComment texts (CP1251)
+  // ShowExamResult reports (CP1251), each line closed by CR LF, and the entry
+  // each line opens (0 for none).
+  std::vector<std::string> examResults;
+  std::vector<std::vector<std::int32_t>> examResultEntries;
   std::vector<UINT> sentToMain;             // messages sent to the main window
   std::vector<std::string> events;          // one ordered log of the above
 
   // Called from ShowComment after it is recorded: the dialog's own loop.
   std::function<void(const std::string&)> onShowComment;
+  // Called from ShowExamResult after it is recorded: the entry the learner
+  // opens (0: the report just closed).
+  std::function<int(const std::string&)> onShowExamResult;
 
   // Registry "HKEY_LOCAL_MACHINE\Software\Marvik": value name -> stored bytes.
   std::map<std::u16string, std::vector<BYTE>> registry;

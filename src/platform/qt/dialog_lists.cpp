@@ -71,6 +71,12 @@ QWidget* MakeListBox(HWND window, QWidget* client, ControlHandler* handler) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideMiddle);
   }
+  // Lines of their own heights: each wrapped at words and shown whole.
+  if (window->style & LBS_OWNERDRAWVARIABLE) {
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setResizeMode(QListView::Adjust);
+  }
   QObject::connect(list, &QListWidget::itemClicked, list,
                    [window] { NotifyDialog(window, LBN_SELCHANGE); });
   QPointer<QListWidget> guard(list);
