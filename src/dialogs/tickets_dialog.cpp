@@ -2,7 +2,7 @@
 // on each; a tap on one, or Enter on the marked one, chooses it.
 #include "dialogs/tickets_dialog.h"
 
-#include "app/shell.h"
+#include "platform/device_seam.h"
 #include "bank/question_bank.h"
 #include "dialogs/dialog_shell.h"
 #include "dialogs/relayout.h"

@@ -169,6 +169,7 @@ TEST_F(AnswerMemoryTest, TrainingCountsTheFirstTapOfEachShowing) {
 }
 
 TEST_F(AnswerMemoryTest, TheExamCountsEveryAnswer) {
+  Settings.nExamRules = 0;  // the handheld's exam: twenty answers whatever their errors
   for (int i = 0; i < 2 * ExamLength; ++i) Device().randomQueue.push_back(static_cast<DWORD>(i));
   StartExam();
   ASSERT_EQ(StudyState.Mode, Exam);

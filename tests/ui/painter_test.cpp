@@ -19,6 +19,7 @@
 #include "platform/qt/platform_qt.h"
 #include "settings/settings.h"
 #include "study/done_table.h"
+#include "study/exam_rules.h"
 #include "study/screen_geometry.h"
 #include "study/study_state.h"
 #include "support/case_names.h"
@@ -388,6 +389,7 @@ TEST_F(ScreenTest, TheTextLayoutsBoxMeasureIsThePainters) {
   }
   DeviceFaceMetrics faces;
   int kinds[3] = {};  // kept as measured, measured in the text font, drawn smaller
+  int stripAsks = 0;  // screens today's exam's strip makes smaller or lets not fit
   for (int s : {1, 2}) {
     UseScale(s);
     RECT client{};
@@ -421,8 +423,23 @@ TEST_F(ScreenTest, TheTextLayoutsBoxMeasureIsThePainters) {
         EXPECT_EQ(boxes[k].top, AnswerBoxes[k].top) << k;
         EXPECT_EQ(boxes[k].bottom, AnswerBoxes[k].bottom) << k;
       }
+      // Today's exam on the same question: its strip takes rows of the boxes.
+      RulesExam.running = 1;
+      RulesExam.length = ExamLength;
+      StudyState.ExamIndex = 1;
+      ShowQuestionAt(2, q, Exam);
+      const BoxFit exam = ShownBoxFit();
+      RulesExam = RulesExamRecord{};
+      StudyState.ExamIndex = 0;
+      const BoxFit above = FitAnswerBoxes(Settings.nText, q % 2 == 0, s,
+                                          BoxRoom(client.bottom, true, s), none, measure);
+      EXPECT_EQ(above.inTextFont, exam.inTextFont);
+      EXPECT_EQ(above.textSize, exam.textSize);
+      EXPECT_EQ(above.fits, exam.fits);
+      stripAsks += above.textSize != fit.textSize || above.fits != fit.fits;
     }
   }
+  EXPECT_GT(stripAsks, 0);  // a screen the strip makes smaller
   // The fixture has screens of every kind.
   for (int kind : kinds) EXPECT_GT(kind, 0);
 }
