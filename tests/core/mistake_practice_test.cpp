@@ -140,6 +140,7 @@ TEST_F(MistakePracticeTest, BackwardStepsAndOtherModesEndIt) {
 }
 
 TEST_F(MistakePracticeTest, AnExamIsNeverInterruptedAndItsAnswersCount) {
+  Settings.nExamRules = 0;  // the handheld's exam, drawn from the queue below
   for (int i = 0; i < 2 * ExamLength; ++i) Device().randomQueue.push_back(static_cast<DWORD>(i));
   StartExam();
   ASSERT_EQ(StudyState.Mode, Exam);
