@@ -62,6 +62,8 @@ void MistakesCommand(HWND) {
 
 void SignsCommand(HWND) {
   if (SignsAvailable()) ShowSigns();
+}
+
 void TicketsCommand(HWND) {
   // Greyed during an exam and with no whole ticket; the exam starts once the
   // list has closed.

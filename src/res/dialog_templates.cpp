@@ -267,6 +267,9 @@ std::vector<BYTE> SignsTemplate() {
           {IDC_SIGN_TEXT, Edit, nullptr,
            ChildVisible | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 48,
            104, 108, 73},
+      });
+}
+
 // Full screen as the topics dialog: the forty tickets with their last results.
 std::vector<BYTE> TicketsTemplate() {
   return BuildTemplate({ModalDialog, 0, 0, 0, 158, 179, u"Билеты", 8, u"MS Shell Dlg"},

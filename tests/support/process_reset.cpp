@@ -54,6 +54,7 @@ void ResetCoreRecords() {
   AnswerMemory = AnswerMemoryRecord{};
   ShownRight = ShownRightRecord{};
   RulesExam = RulesExamRecord{};
+  RulesReport = RulesReportRecord{};
   TrainingTopics = TopicList{};
   EndTopicTraining();    // TopicTraining: none running
   EndMistakePractice();  // MistakePractice: none running
