@@ -13,7 +13,9 @@ shift
 # folder points.
 kept="SettingsKey SplashText LoadingText QuestionLoads AppInstance MainWindow MenuBar WindowDC
 ActivationInfo ProgramDir ContentDir ProgressDir"
-records=$(nm --defined-only "$@" 2>/dev/null | awk '$2 == "B" || $2 == "D" { print $3 }' | sort -u)
+# The sanitizer build adds an __odr_asan marker beside each global: not a record.
+records=$(nm --defined-only "$@" 2>/dev/null |
+  awk '($2 == "B" || $2 == "D") && $3 !~ /^__odr_asan/ { print $3 }' | sort -u)
 [ -n "$records" ] || { echo "check_process_reset: no records found in $*" >&2; exit 2; }
 missing=
 for record in $records; do
